@@ -349,6 +349,40 @@ void note_present_entries(const Entries& entries, Present present, std::array<st
 bool scene_child_present(const SceneChild& child) { return child.state != SceneChild{}.state; }
 bool grave_present(const MatchGrave& grave) { return grave.present(); }
 
+// The projectiles as the stream reads them: their count, the occupied
+// records, and of the others only that they are empty. A record of `to`
+// that is empty in both is left as it stands; `known` tells which of the
+// first records of `to` are occupied.
+std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copy_occupied_projectiles(
+    const std::vector<MatchProjectile>& from, std::vector<MatchProjectile>& to,
+    const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& known) {
+    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copied{};
+    // Records past the old end come empty, and their bits are clear.
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (i >= PresentEntries::kKnownProjectiles) {
+            to[i] = from[i];
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        KX_DCHECK(((known[i / 64] & bit) != 0) == !to[i].empty(), "a copy's present entries are those it was told");
+        if (!from[i].empty()) {
+            copied[i / 64] |= bit;
+            to[i] = from[i];
+        } else if ((known[i / 64] & bit) != 0) {
+            to[i] = from[i];
+        }
+    }
+    return copied;
+}
+
+// The common sprites as the stream reads them: the records in use.
+void copy_sprites_in_use(const sim::CommonSpriteRecords& from, sim::CommonSpriteRecords& to) {
+    const std::size_t count = std::min(from.count, sim::CommonSpriteRecords::kCapacity);
+    std::copy_n(from.records.begin(), count, to.records.begin());
+    to.count = from.count;
+}
+
 // The environment but its per-slot summaries, which only the presentation
 // reads.
 void copy_environment_for_digest(const Environment& from, Environment& to, PresentEntries* present) {
@@ -396,7 +430,10 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     to.commentary = commentary;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
-    to.projectiles = projectiles;
+    if (present)
+        present->projectiles = copy_occupied_projectiles(projectiles, to.projectiles, present->projectiles);
+    else
+        to.projectiles = projectiles;
     if (present)
         present->graves = copy_present_entries(graves, to.graves, grave_present, present->graves);
     else
@@ -413,7 +450,10 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     to.kelbo_selection_mode = kelbo_selection_mode;
     to.selection_bias = selection_bias;
     to.selection_counters = selection_counters;
-    to.sprites = sprites;
+    if (present)
+        copy_sprites_in_use(sprites, to.sprites);
+    else
+        to.sprites = sprites;
     to.indicators = indicators;
     to.ready_mask = ready_mask;
     to.idle_cue_mode = idle_cue_mode;
@@ -464,6 +504,8 @@ PresentEntries PresentEntries::of(const MatchState& state) {
     PresentEntries present;
     note_present_entries(state.graves, grave_present, present.graves);
     note_present_entries(state.environment.scene_tasks.children, scene_child_present, present.scene_tasks);
+    for (std::size_t i = 0; i < std::min(state.projectiles.size(), kKnownProjectiles); ++i)
+        if (!state.projectiles[i].empty()) present.projectiles[i / 64] |= std::uint64_t{1} << (i % 64);
     return present;
 }
 

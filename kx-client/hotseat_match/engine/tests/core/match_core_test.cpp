@@ -139,10 +139,12 @@ TEST(RootHudRing, DropsWhenFullAndFlushesOnBang) {
     EXPECT_EQ(hud.captions[1].words[0], RootCaption::kTextKind);
 }
 
-// The tick copy into a spare whose present graves and scene tasks are known
-// writes them as a whole copy into a fresh core does, however long the spare
-// was away and in whatever order spares come back: entries that became
-// present, changed or vacant since included; and it gives the copy's own.
+// The tick copy into a spare whose present graves, scene tasks and
+// projectiles are known writes them (and the common sprites in use) as a
+// whole copy into a fresh core does, however long the spare was away and in
+// whatever order spares come back: entries that became present, changed or
+// vacant since, and a projectile list that grew past the known records or
+// shrank, included; and it gives the copy's own present entries.
 TEST(TickStateCopy, KnownPresentEntriesCopyAsAWholeCopyDoes) {
     auto live = std::make_unique<MatchCore>();
     struct Spare {
@@ -174,6 +176,18 @@ TEST(TickStateCopy, KnownPresentEntriesCopyAsAWholeCopyDoes) {
                 child.value = static_cast<std::int32_t>(next(1000));
             }
         }
+        if (next(5) == 0) live->state.projectiles.resize(next(300));
+        for (std::uint32_t n = next(4); n-- > 0 && !live->state.projectiles.empty();) {
+            MatchProjectile& p = live->state.projectiles[next(static_cast<std::uint32_t>(live->state.projectiles.size()))];
+            if (next(3) == 0) {
+                p = MatchProjectile{};
+            } else {
+                p.state = 1;
+                p.words[next(MatchProjectile::kWords)] = next(1000);
+            }
+        }
+        live->state.sprites.count = next(5) == 0 ? next(65) : live->state.sprites.count;
+        live->state.sprites.records[next(64)].x += 1;
         Spare taken{std::make_unique<MatchCore>(), {}};
         if (!spares.empty() && next(6) != 0) {
             const std::size_t at = next(2) == 0 ? spares.size() - 1 : next(static_cast<std::uint32_t>(spares.size()));
@@ -199,6 +213,18 @@ TEST(TickStateCopy, KnownPresentEntriesCopyAsAWholeCopyDoes) {
                 ASSERT_EQ(got.value, want.value) << "tick " << tick << ", scene task " << i;
             }
         }
+        const auto& projectiles = taken.core->state.projectiles;
+        ASSERT_EQ(projectiles.size(), whole.state.projectiles.size()) << "tick " << tick;
+        for (std::size_t i = 0; i < projectiles.size(); ++i) {
+            ASSERT_EQ(projectiles[i].empty(), whole.state.projectiles[i].empty()) << "tick " << tick << ", " << i;
+            if (!projectiles[i].empty()) {
+                ASSERT_EQ(projectiles[i].words, whole.state.projectiles[i].words) << "tick " << tick << ", " << i;
+            }
+        }
+        const auto& sprites = taken.core->state.sprites;
+        ASSERT_EQ(sprites.count, whole.state.sprites.count) << "tick " << tick;
+        for (std::size_t i = 0; i < sprites.count; ++i)
+            ASSERT_EQ(sprites.records[i], whole.state.sprites.records[i]) << "tick " << tick << ", sprite " << i;
         spares.push_back(std::move(taken));
         if (spares.size() > 20) spares.erase(spares.begin() + next(20));
     }

@@ -1144,7 +1144,9 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to);
 // which of its slots changed.
 void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to);
 // The same copy into a `to` whose present entries are `present`; gives the
-// copy's.
+// copy's. Of the projectiles only the occupied records (and that the others
+// are empty) and of the common sprites only those in use are written, all
+// the stream reads of them.
 PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to,
                                                             const PresentEntries& present);
 // Moves the waiting environment cues behind the committed ones.
