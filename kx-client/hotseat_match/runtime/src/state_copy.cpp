@@ -174,8 +174,8 @@ std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& run
     const engine::MatchCore& core = runtime.core();
     StateCopy copy;
     copy.start = runtime.match().start_shared();
-    // A fresh core's graves and scene tasks are all vacant; a spare's are
-    // known when it was copied here.
+    // A fresh core's graves, scene tasks and projectiles are all vacant; a
+    // spare's present ones are known when it was copied here.
     std::optional<engine::PresentEntries> present = reused.core ? reused.present : engine::PresentEntries{};
     copy.core = reused.core ? std::move(reused.core) : std::make_unique<engine::MatchCore>();
     if (actors) {
