@@ -462,6 +462,12 @@ void Coordinator::stop_local(EndReason reason) {
 // --- digest and recovery ------------------------------------------------------
 
 std::expected<Digest, Error> Coordinator::checkpoint_digest() const {
+    auto bytes = checkpoint_bytes();
+    if (!bytes) return std::unexpected(bytes.error());
+    return base::Sha256::digest(*bytes);
+}
+
+std::expected<std::vector<std::uint8_t>, Error> Coordinator::checkpoint_bytes() const {
     if (interrupted_.size() > 255) return fail(Kind::Bounds);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(32 + 8 + 8 + 1 + 2 + 1 + 4 * interrupted_.size() + 2 + 128 * seated_.size());
@@ -487,7 +493,7 @@ std::expected<Digest, Error> Coordinator::checkpoint_digest() const {
         base::put_u16le(bytes, static_cast<std::uint16_t>(encoded->size()));
         base::put_bytes(bytes, *encoded);
     }
-    return base::Sha256::digest(bytes);
+    return bytes;
 }
 
 std::expected<void, Error> Coordinator::finish_recovery(const RecoverySnapshot& snapshot) {

@@ -353,17 +353,21 @@ NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, con
 // (or a recovery snapshot, which files them first).
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::digest_tick(const net::TickBatch& batch,
                                                                                            bool ended) {
-    auto checkpoint = coordinator_.checkpoint_digest();
-    if (!checkpoint) return net_error(checkpoint.error());
-    UnfiledTick tick = unfiled(batch, *checkpoint);
     if (!cache_ || replay_until_) {
+        auto checkpoint = coordinator_.checkpoint_digest();
+        if (!checkpoint) return net_error(checkpoint.error());
         auto canonical = canonical_digest();
         if (!canonical) return std::unexpected(canonical.error());
-        return record_tick(tick, *canonical);
+        return record_tick(unfiled(batch, *checkpoint), *canonical);
     }
+    // The checkpoint's bytes are hashed with the state, on the workers; the
+    // tick learns their digest when it is filed.
+    auto checkpoint = coordinator_.checkpoint_bytes();
+    if (!checkpoint) return net_error(checkpoint.error());
+    UnfiledTick tick = unfiled(batch, {});
     auto copy = copy_state(*runtime_, *cache_, *terrain_, hasher_->spare(), controls_.get(), actors_.get());
     if (!copy) return std::unexpected(NetworkMatchError::text(std::move(copy.error())));
-    hasher_->submit(batch.tick, std::move(*copy));
+    hasher_->submit(batch.tick, std::move(*copy), std::move(*checkpoint));
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;
@@ -385,7 +389,7 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
         for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        auto canonical = hasher_->take(ticks[i].tick);
+        auto canonical = hasher_->take(ticks[i].tick, &ticks[i].checkpoint);
         if (!canonical) {
             drop_after(i);
             return text_error(canonical.error());

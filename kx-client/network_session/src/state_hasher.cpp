@@ -41,6 +41,12 @@ constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 
 using Digested = std::expected<base::Sha256Digest, std::string>;
 
+// A tick's digests: its state's, and that of the bytes submitted beside it.
+struct TickDigests {
+    Digested state;
+    base::Sha256Digest beside{};
+};
+
 // The header cache of one thread that digests copies: a cache has one user
 // at a time, and each thread keeps its own for the match it last digested.
 struct DigestCache {
@@ -65,6 +71,11 @@ struct StateHasher::Shared {
     struct Job {
         std::uint64_t tick = 0;
         StateCopy state;
+        std::vector<std::uint8_t> beside;
+
+        TickDigests digest(DigestCache& cache) const {
+            return {cache.digest(state), base::Sha256::digest(beside)};
+        }
     };
 
     std::mutex mutex;
@@ -75,7 +86,7 @@ struct StateHasher::Shared {
     std::condition_variable done;
     std::deque<Job> queue;  // released to the workers
     std::deque<Job> held;   // submitted since the last release
-    std::map<std::uint64_t, Digested> digests;
+    std::map<std::uint64_t, TickDigests> digests;
     std::set<std::uint64_t> outstanding;  // submitted, not taken yet
     std::vector<SpareCopy> spares;
     bool stopping = false;
@@ -84,12 +95,12 @@ struct StateHasher::Shared {
     std::vector<base::NamedThread> workers;
     DigestCache caller;  // the submitting thread's, when it digests itself
 
-    void file(std::uint64_t tick, Digested digest, StateCopy state) {
+    void file(std::uint64_t tick, TickDigests digest, StateCopy state) {
         {
             std::lock_guard lock(mutex);
             digests.emplace(tick, std::move(digest));
             if (spares.size() < kKeptSpares && state.core)
-                spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp});
+                spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp, state.present});
         }
         done.notify_all();
     }
@@ -117,7 +128,7 @@ struct StateHasher::Shared {
                 // the submitting thread wakes only the first of a burst.
                 if (!queue.empty() && waiting > 0) work.release();
             }
-            Digested digest = cache.digest(job.state);
+            TickDigests digest = job.digest(cache);
             file(job.tick, std::move(digest), std::move(job.state));
         }
     }
@@ -170,7 +181,7 @@ std::size_t StateHasher::default_workers() {
     return processors <= 1 ? 0 : std::min<std::size_t>(3, processors - 1);
 }
 
-void StateHasher::submit(std::uint64_t tick, StateCopy state) {
+void StateHasher::submit(std::uint64_t tick, StateCopy state, std::vector<std::uint8_t> beside) {
     KX_CHECK(state.start && state.core && state.terrain, "a tick's state copy is whole");
     shared_->start();
     const bool queued = !shared_->workers.empty();
@@ -181,12 +192,12 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state) {
         const bool fresh = shared_->outstanding.insert(tick).second;
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
         if (queued) {
-            shared_->held.push_back({tick, std::move(state)});
+            shared_->held.push_back({tick, std::move(state), std::move(beside)});
             if (shared_->held.size() >= kMostHeld) wake = shared_->release_held();
         }
     }
     if (!queued) {
-        Digested digest = shared_->caller.digest(state);
+        TickDigests digest{shared_->caller.digest(state), base::Sha256::digest(beside)};
         shared_->file(tick, std::move(digest), std::move(state));
         return;
     }
@@ -202,7 +213,7 @@ void StateHasher::release() {
     if (wake) shared_->work.release();
 }
 
-std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick) {
+std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick, base::Sha256Digest* beside) {
     std::unique_lock lock(shared_->mutex);
     const bool submitted = shared_->outstanding.erase(tick) == 1;
     KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
@@ -218,14 +229,15 @@ std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t t
         Shared::Job job = std::move(shared_->queue.front());
         shared_->queue.pop_front();
         lock.unlock();
-        Digested digest = shared_->caller.digest(job.state);
+        TickDigests digest = job.digest(shared_->caller);
         shared_->file(job.tick, std::move(digest), std::move(job.state));
         lock.lock();
     }
     const auto found = shared_->digests.find(tick);
-    Digested digest = std::move(found->second);
+    TickDigests digest = std::move(found->second);
     shared_->digests.erase(found);
-    return digest;
+    if (beside) *beside = digest.beside;
+    return std::move(digest.state);
 }
 
 SpareCopy StateHasher::spare() {

@@ -27,7 +27,7 @@ using hotseat_match::engine::TerrainPlanes;
 // Each tick's copy digests as the runtime's own snapshot did at that tick,
 // though the runtime ran on (and its landscape and controls changed) before
 // the digest was taken, whether workers or the caller digest it, and copies
-// reused.
+// reused; the bytes submitted beside it digest with it.
 TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
     for (const std::size_t workers : {std::size_t{0}, std::size_t{2}}) {
         auto prepared = prepare_sample();
@@ -64,7 +64,7 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             expected.push_back(*own);
             auto copy = copy_state(rt, *cache, terrain, hasher.spare(), &controls, &actors);
             ASSERT_TRUE(copy) << copy.error();
-            hasher.submit(t, std::move(*copy));
+            hasher.submit(t, std::move(*copy), std::vector<std::uint8_t>(t % 5, static_cast<std::uint8_t>(t)));
             // A frame lets the workers at its ticks once it has run them;
             // beyond a report interval they take them unasked.
             if (t % 12 == 11 && t < kTicks / 2) hasher.release();
@@ -73,9 +73,12 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
         ASSERT_NE(rt.core().landscape_revision, revision);
         // Taken last first: each waits for its own tick only.
         for (std::uint64_t t = kTicks; t-- > 0;) {
-            auto digest = hasher.take(t);
+            base::Sha256Digest beside{};
+            auto digest = hasher.take(t, &beside);
             ASSERT_TRUE(digest) << digest.error();
             EXPECT_EQ(*digest, expected[t]) << "tick " << t << ", " << workers << " workers";
+            EXPECT_EQ(beside, base::Sha256::digest(std::vector<std::uint8_t>(t % 5, static_cast<std::uint8_t>(t))))
+                << "tick " << t << ", " << workers << " workers";
         }
     }
 }

@@ -154,8 +154,9 @@ std::uint64_t ActorCopies::copy(const sim::ActorTable& from, std::unique_ptr<sim
     return stamp_;
 }
 
-SpareCopy::SpareCopy(std::unique_ptr<engine::MatchCore> core, std::uint64_t actors_stamp)
-    : core(std::move(core)), actors_stamp(actors_stamp) {}
+SpareCopy::SpareCopy(std::unique_ptr<engine::MatchCore> core, std::uint64_t actors_stamp,
+                     std::optional<engine::PresentEntries> present)
+    : core(std::move(core)), actors_stamp(actors_stamp), present(present) {}
 SpareCopy::SpareCopy(SpareCopy&&) noexcept = default;
 SpareCopy& SpareCopy::operator=(SpareCopy&&) noexcept = default;
 SpareCopy::~SpareCopy() = default;
@@ -173,10 +174,19 @@ std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& run
     const engine::MatchCore& core = runtime.core();
     StateCopy copy;
     copy.start = runtime.match().start_shared();
+    // A fresh core's graves, scene tasks and projectiles are all vacant; a
+    // spare's present ones are known when it was copied here.
+    std::optional<engine::PresentEntries> present = reused.core ? reused.present : engine::PresentEntries{};
     copy.core = reused.core ? std::move(reused.core) : std::make_unique<engine::MatchCore>();
     if (actors) {
         copy.actors_stamp = actors->copy(*core.actors, copy.core->actors, reused.actors_stamp);
-        engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core);
+        if (present) {
+            copy.present = engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core, *present);
+        } else {
+            engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core);
+            copy.present = engine::PresentEntries::of(copy.core->state);
+        }
+        KX_DCHECK(copy.present == engine::PresentEntries::of(copy.core->state), "a copy knows its present entries");
         if (controls)
             copy.controls = controls->share(core.controls);
         else

@@ -118,6 +118,9 @@ public:
     // SHA-256 over the fingerprint, T, the control state, the phase, the
     // interrupted peers and the announced, not yet executed frames.
     [[nodiscard]] std::expected<Digest, Error> checkpoint_digest() const;
+    // The bytes `checkpoint_digest` hashes, for a caller that hashes them
+    // elsewhere.
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, Error> checkpoint_bytes() const;
     // A recovering machine adopts the host's control state from its
     // snapshot, once its replay reached the snapshot's tick.
     [[nodiscard]] std::expected<void, Error> finish_recovery(const RecoverySnapshot& snapshot);

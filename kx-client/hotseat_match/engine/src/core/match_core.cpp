@@ -318,11 +318,74 @@ void copy_present_entries(const Entries& from, Entries& to, Present present) {
         if (present(from[i]) || present(to[i])) to[i] = from[i];
 }
 
+// The same, `to`'s present entries told by `known` (one bit an entry)
+// instead of read; gives the present entries of the copy.
+template <typename Entries, typename Present, std::size_t Words>
+std::array<std::uint64_t, Words> copy_present_entries(const Entries& from, Entries& to, Present present,
+                                                      const std::array<std::uint64_t, Words>& known) {
+    static_assert(std::tuple_size_v<Entries> <= Words * 64, "one bit an entry");
+    std::array<std::uint64_t, Words> copied{};
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        KX_DCHECK(((known[i / 64] & bit) != 0) == present(to[i]), "a copy's present entries are those it was told");
+        if (present(from[i])) {
+            copied[i / 64] |= bit;
+            to[i] = from[i];
+        } else if ((known[i / 64] & bit) != 0) {
+            to[i] = from[i];
+        }
+    }
+    return copied;
+}
+
+template <typename Entries, typename Present, std::size_t Words>
+void note_present_entries(const Entries& entries, Present present, std::array<std::uint64_t, Words>& bits) {
+    static_assert(std::tuple_size_v<Entries> <= Words * 64, "one bit an entry");
+    bits = {};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (present(entries[i])) bits[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
 bool scene_child_present(const SceneChild& child) { return child.state != SceneChild{}.state; }
+bool grave_present(const MatchGrave& grave) { return grave.present(); }
+
+// The projectiles as the stream reads them: their count, the occupied
+// records, and of the others only that they are empty. A record of `to`
+// that is empty in both is left as it stands; `known` tells which of the
+// first records of `to` are occupied.
+std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copy_occupied_projectiles(
+    const std::vector<MatchProjectile>& from, std::vector<MatchProjectile>& to,
+    const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& known) {
+    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copied{};
+    // Records past the old end come empty, and their bits are clear.
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (i >= PresentEntries::kKnownProjectiles) {
+            to[i] = from[i];
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        KX_DCHECK(((known[i / 64] & bit) != 0) == !to[i].empty(), "a copy's present entries are those it was told");
+        if (!from[i].empty()) {
+            copied[i / 64] |= bit;
+            to[i] = from[i];
+        } else if ((known[i / 64] & bit) != 0) {
+            to[i] = from[i];
+        }
+    }
+    return copied;
+}
+
+// The common sprites as the stream reads them: the records in use.
+void copy_sprites_in_use(const sim::CommonSpriteRecords& from, sim::CommonSpriteRecords& to) {
+    const std::size_t count = std::min(from.count, sim::CommonSpriteRecords::kCapacity);
+    std::copy_n(from.records.begin(), count, to.records.begin());
+    to.count = from.count;
+}
 
 // The environment but its per-slot summaries, which only the presentation
 // reads.
-void copy_environment_for_digest(const Environment& from, Environment& to) {
+void copy_environment_for_digest(const Environment& from, Environment& to, PresentEntries* present) {
     const auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress,
                  water_coefficient, water_mark_row, environmental_progress, environmental_value, environmental_level,
                  environmental_phase, mode, nuclear, actors, scene_tasks] = from;
@@ -342,12 +405,16 @@ void copy_environment_for_digest(const Environment& from, Environment& to) {
     to.mode = mode;
     to.nuclear = nuclear;
     const auto& [children, next_order] = scene_tasks;
-    copy_present_entries(children, to.scene_tasks.children, scene_child_present);
+    if (present)
+        present->scene_tasks = copy_present_entries(children, to.scene_tasks.children, scene_child_present,
+                                                    present->scene_tasks);
+    else
+        copy_present_entries(children, to.scene_tasks.children, scene_child_present);
     to.scene_tasks.next_order = next_order;
 }
 
 // The match state but the computer player's search scratch.
-void copy_state_for_digest(const MatchState& from, MatchState& to) {
+void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntries* present) {
     const auto& [lead, cheats, turn, controller, environment, statistics, statistics_lines, commentary, root_hud,
                  draw_tasks, projectiles, graves, blast_notice, cpu, activity, round, countdown, crates, world,
                  actor_steps, presented_actors, kelbo_selection_mode, selection_bias, selection_counters, sprites,
@@ -357,14 +424,20 @@ void copy_state_for_digest(const MatchState& from, MatchState& to) {
     to.cheats = cheats;
     to.turn = turn;
     to.controller = controller;
-    copy_environment_for_digest(environment, to.environment);
+    copy_environment_for_digest(environment, to.environment, present);
     to.statistics = statistics;
     to.statistics_lines = statistics_lines;
     to.commentary = commentary;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
-    to.projectiles = projectiles;
-    copy_present_entries(graves, to.graves, [](const MatchGrave& g) { return g.present(); });
+    if (present)
+        present->projectiles = copy_occupied_projectiles(projectiles, to.projectiles, present->projectiles);
+    else
+        to.projectiles = projectiles;
+    if (present)
+        present->graves = copy_present_entries(graves, to.graves, grave_present, present->graves);
+    else
+        copy_present_entries(graves, to.graves, grave_present);
     to.blast_notice = blast_notice;
     copy_cpu_for_digest(cpu, to.cpu);
     to.activity = activity;
@@ -377,7 +450,10 @@ void copy_state_for_digest(const MatchState& from, MatchState& to) {
     to.kelbo_selection_mode = kelbo_selection_mode;
     to.selection_bias = selection_bias;
     to.selection_counters = selection_counters;
-    to.sprites = sprites;
+    if (present)
+        copy_sprites_in_use(sprites, to.sprites);
+    else
+        to.sprites = sprites;
     to.indicators = indicators;
     to.ready_mask = ready_mask;
     to.idle_cue_mode = idle_cue_mode;
@@ -409,9 +485,28 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to) {
 
 void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to) {
     core.common_registry.copy_canonical_into(to.common_registry);
-    copy_state_for_digest(core.state, to.state);
+    copy_state_for_digest(core.state, to.state, nullptr);
     to.configuration = core.configuration;
     to.landscape_revision = core.landscape_revision;
+}
+
+PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to,
+                                                            const PresentEntries& present) {
+    PresentEntries copied = present;
+    core.common_registry.copy_canonical_into(to.common_registry);
+    copy_state_for_digest(core.state, to.state, &copied);
+    to.configuration = core.configuration;
+    to.landscape_revision = core.landscape_revision;
+    return copied;
+}
+
+PresentEntries PresentEntries::of(const MatchState& state) {
+    PresentEntries present;
+    note_present_entries(state.graves, grave_present, present.graves);
+    note_present_entries(state.environment.scene_tasks.children, scene_child_present, present.scene_tasks);
+    for (std::size_t i = 0; i < std::min(state.projectiles.size(), kKnownProjectiles); ++i)
+        if (!state.projectiles[i].empty()) present.projectiles[i / 64] |= std::uint64_t{1} << (i % 64);
+    return present;
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -1,5 +1,8 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/match_random.hpp"
@@ -135,6 +138,108 @@ TEST(RootHudRing, DropsWhenFullAndFlushesOnBang) {
     EXPECT_EQ(hud.captions[1].text[0], 0);
     EXPECT_EQ(hud.captions[1].words[0], RootCaption::kTextKind);
 }
+
+// The tick copy into a spare whose present graves, scene tasks and
+// projectiles are known writes them (and the common sprites in use) as a
+// whole copy into a fresh core does, however long the spare was away and in
+// whatever order spares come back: entries that became present, changed or
+// vacant since, and a projectile list that grew past the known records or
+// shrank, included; and it gives the copy's own present entries.
+TEST(TickStateCopy, KnownPresentEntriesCopyAsAWholeCopyDoes) {
+    auto live = std::make_unique<MatchCore>();
+    struct Spare {
+        std::unique_ptr<MatchCore> core;
+        PresentEntries present;
+    };
+    std::vector<Spare> spares;
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int tick = 0; tick < 400; ++tick) {
+        for (std::uint32_t n = next(4); n-- > 0;) {
+            MatchGrave& grave = live->state.graves[next(48)];
+            if (next(3) == 0) {
+                grave.clear();
+            } else {
+                grave.body.contact.present = 1;
+                grave.damage = static_cast<std::int32_t>(next(500));
+            }
+        }
+        for (std::uint32_t n = next(4); n-- > 0;) {
+            SceneChild& child = live->state.environment.scene_tasks.children[next(96)];
+            if (next(3) == 0) {
+                child = SceneChild{};
+            } else {
+                child.state = 2;
+                child.value = static_cast<std::int32_t>(next(1000));
+            }
+        }
+        if (next(5) == 0) live->state.projectiles.resize(next(300));
+        for (std::uint32_t n = next(4); n-- > 0 && !live->state.projectiles.empty();) {
+            MatchProjectile& p = live->state.projectiles[next(static_cast<std::uint32_t>(live->state.projectiles.size()))];
+            if (next(3) == 0) {
+                p = MatchProjectile{};
+            } else {
+                p.state = 1;
+                p.words[next(MatchProjectile::kWords)] = next(1000);
+            }
+        }
+        live->state.sprites.count = next(5) == 0 ? next(65) : live->state.sprites.count;
+        live->state.sprites.records[next(64)].x += 1;
+        Spare taken{std::make_unique<MatchCore>(), {}};
+        if (!spares.empty() && next(6) != 0) {
+            const std::size_t at = next(2) == 0 ? spares.size() - 1 : next(static_cast<std::uint32_t>(spares.size()));
+            taken = std::move(spares[at]);
+            spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        taken.present = copy_tick_state_but_actors_and_controls_into(*live, *taken.core, taken.present);
+        MatchCore whole;
+        copy_tick_state_but_actors_and_controls_into(*live, whole);
+        EXPECT_EQ(taken.present, PresentEntries::of(live->state)) << "tick " << tick;
+        for (std::size_t i = 0; i < 48; ++i) {
+            const MatchGrave& got = taken.core->state.graves[i];
+            ASSERT_EQ(got.present(), whole.state.graves[i].present()) << "tick " << tick << ", grave " << i;
+            if (got.present()) {
+                ASSERT_EQ(got, whole.state.graves[i]) << "tick " << tick << ", grave " << i;
+            }
+        }
+        for (std::size_t i = 0; i < 96; ++i) {
+            const SceneChild& got = taken.core->state.environment.scene_tasks.children[i];
+            const SceneChild& want = whole.state.environment.scene_tasks.children[i];
+            ASSERT_EQ(got.state, want.state) << "tick " << tick << ", scene task " << i;
+            if (got.state != SceneChild{}.state) {
+                ASSERT_EQ(got.value, want.value) << "tick " << tick << ", scene task " << i;
+            }
+        }
+        const auto& projectiles = taken.core->state.projectiles;
+        ASSERT_EQ(projectiles.size(), whole.state.projectiles.size()) << "tick " << tick;
+        for (std::size_t i = 0; i < projectiles.size(); ++i) {
+            ASSERT_EQ(projectiles[i].empty(), whole.state.projectiles[i].empty()) << "tick " << tick << ", " << i;
+            if (!projectiles[i].empty()) {
+                ASSERT_EQ(projectiles[i].words, whole.state.projectiles[i].words) << "tick " << tick << ", " << i;
+            }
+        }
+        const auto& sprites = taken.core->state.sprites;
+        ASSERT_EQ(sprites.count, whole.state.sprites.count) << "tick " << tick;
+        for (std::size_t i = 0; i < sprites.count; ++i)
+            ASSERT_EQ(sprites.records[i], whole.state.sprites.records[i]) << "tick " << tick << ", sprite " << i;
+        spares.push_back(std::move(taken));
+        if (spares.size() > 20) spares.erase(spares.begin() + next(20));
+    }
+}
+
+#ifndef NDEBUG
+// Present entries that are not the spare's are caught where they are used.
+TEST(TickStateCopyDeathTest, RefusesPresentEntriesThatAreNotTheSpares) {
+    MatchCore live;
+    MatchCore spare;
+    spare.state.graves[3].body.contact.present = 1;
+    EXPECT_DEATH((void)copy_tick_state_but_actors_and_controls_into(live, spare, PresentEntries{}),
+                 "present entries are those it was told");
+}
+#endif
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

@@ -46,13 +46,17 @@ public:
     // before it is submitted again. The workers leave it until `release`
     // (or until a report interval of ticks is held), so that they do not
     // stream memory beside the ticks a frame still runs.
-    void submit(std::uint64_t tick, StateCopy state);
+    // `beside`, bytes of the tick's own, are hashed with it (`take`).
+    void submit(std::uint64_t tick, StateCopy state, std::vector<std::uint8_t> beside = {});
     // Lets the workers digest every tick submitted so far: a frame calls it
     // once its ticks are done.
     void release();
     // The digest of the state submitted for `tick` (or the projection's
-    // error), waiting for it if need be; it is then forgotten.
-    [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick);
+    // error), waiting for it if need be; it is then forgotten. With
+    // `beside`, the digest of the bytes submitted beside the state is
+    // written there.
+    [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick,
+                                                                      base::Sha256Digest* beside = nullptr);
     // A copy a hashed tick no longer needs, for the next tick's state (its
     // storage is reused), or none.
     SpareCopy spare();

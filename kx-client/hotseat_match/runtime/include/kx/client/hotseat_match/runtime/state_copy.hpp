@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kx/client/hotseat_match/engine/core/planes_key.hpp"
+#include "kx/client/hotseat_match/engine/core/present_entries.hpp"
 
 namespace kx::sim {
 struct ActorTable;
@@ -122,25 +124,32 @@ struct StateCopy {
     std::shared_ptr<const engine::MatchControls> controls;
     // The stamp `ActorCopies` gave the core's actor table, or 0.
     std::uint64_t actors_stamp = 0;
+    // The core's present graves and scene tasks, when known.
+    std::optional<engine::PresentEntries> present;
 };
 
 // A spent copy's core, whose storage the next copy reuses, with the stamp
-// its actor table was given (`StateCopy::actors_stamp`).
+// its actor table was given and its present entries
+// (`StateCopy::actors_stamp`, `StateCopy::present`).
 struct SpareCopy {
-    SpareCopy(std::unique_ptr<engine::MatchCore> core = nullptr, std::uint64_t actors_stamp = 0);
+    SpareCopy(std::unique_ptr<engine::MatchCore> core = nullptr, std::uint64_t actors_stamp = 0,
+              std::optional<engine::PresentEntries> present = std::nullopt);
     SpareCopy(SpareCopy&&) noexcept;
     SpareCopy& operator=(SpareCopy&&) noexcept;
     ~SpareCopy();
 
     std::unique_ptr<engine::MatchCore> core;
     std::uint64_t actors_stamp = 0;
+    std::optional<engine::PresentEntries> present;
 };
 
 // The state of `runtime` as it stands, copied into `reused` (a spare copy,
 // or none), with its terrain from `terrain` and its admission words (which
 // `cache`, the runtime's thread's, may need the header for). With
 // `controls`, the controls are shared from it, not copied into the core;
-// with `actors`, the actor table is written through it.
+// with `actors`, the actor table is written through it, and the graves and
+// scene tasks of a spare whose present entries are known are written
+// without being read.
 [[nodiscard]] std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& runtime,
                                                                replay::ReplayCache& cache, TerrainCopies& terrain,
                                                                SpareCopy reused, ControlsCopies* controls = nullptr,

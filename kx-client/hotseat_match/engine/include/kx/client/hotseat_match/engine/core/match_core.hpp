@@ -21,6 +21,7 @@
 #include "kx/client/hotseat_match/engine/core/committed_cues.hpp"
 #include "kx/client/hotseat_match/engine/cpu/cpu_players.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
+#include "kx/client/hotseat_match/engine/core/present_entries.hpp"
 #include "kx/client/hotseat_match/engine/weapons/projectile_descriptor.hpp"
 #include "kx/client/hotseat_match/engine/core/root_hud.hpp"
 #include "kx/client/hotseat_match/engine/turns/round_statistics.hpp"
@@ -1142,6 +1143,12 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to);
 // keeps as it holds them: a copy whose table is written by whoever knows
 // which of its slots changed.
 void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to);
+// The same copy into a `to` whose present entries are `present`; gives the
+// copy's. Of the projectiles only the occupied records (and that the others
+// are empty) and of the common sprites only those in use are written, all
+// the stream reads of them.
+PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to,
+                                                            const PresentEntries& present);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.
