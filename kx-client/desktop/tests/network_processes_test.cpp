@@ -366,8 +366,11 @@ std::optional<std::string> first_difference(const std::string& a, const std::str
 
 std::vector<std::string> child_environment(const std::string& join, const std::filesystem::path& out,
                                            std::optional<std::uint64_t> perturb_after) {
+    // The joiner's own temporary folders go beside its report, inside the
+    // host's: a joiner killed mid-match cannot remove them itself.
     std::vector<std::string> env{std::string(kJoinVariable) + "=" + join,
-                                 std::string(kOutVariable) + "=" + out.string()};
+                                 std::string(kOutVariable) + "=" + out.string(),
+                                 "TMPDIR=" + out.parent_path().string()};
     if (perturb_after) env.push_back(fmt::format("{}={}", kPerturbVariable, *perturb_after));
     for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (auto value = testkit::inherited(name)) env.push_back(*value);
