@@ -318,14 +318,16 @@ void copy_present_entries(const Entries& from, Entries& to, Present present) {
         if (present(from[i]) || present(to[i])) to[i] = from[i];
 }
 
-// The same, `to`'s present entries told by `known` (one bit an entry)
-// instead of read; gives the present entries of the copy.
+// The same for the first `count` entries, `to`'s present ones told by
+// `known` (one bit an entry) instead of read; gives the present entries of
+// the copy.
 template <typename Entries, typename Present, std::size_t Words>
 std::array<std::uint64_t, Words> copy_present_entries(const Entries& from, Entries& to, Present present,
-                                                      const std::array<std::uint64_t, Words>& known) {
-    static_assert(std::tuple_size_v<Entries> <= Words * 64, "one bit an entry");
+                                                      const std::array<std::uint64_t, Words>& known,
+                                                      std::size_t count) {
+    KX_DCHECK(count <= Words * 64 && count <= from.size() && count <= to.size(), "one bit an entry");
     std::array<std::uint64_t, Words> copied{};
-    for (std::size_t i = 0; i < from.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
         KX_DCHECK(((known[i / 64] & bit) != 0) == present(to[i]), "a copy's present entries are those it was told");
         if (present(from[i])) {
@@ -339,15 +341,25 @@ std::array<std::uint64_t, Words> copy_present_entries(const Entries& from, Entri
 }
 
 template <typename Entries, typename Present, std::size_t Words>
-void note_present_entries(const Entries& entries, Present present, std::array<std::uint64_t, Words>& bits) {
+std::array<std::uint64_t, Words> copy_present_entries(const Entries& from, Entries& to, Present present,
+                                                      const std::array<std::uint64_t, Words>& known) {
     static_assert(std::tuple_size_v<Entries> <= Words * 64, "one bit an entry");
+    return copy_present_entries(from, to, present, known, from.size());
+}
+
+// The present ones of the first `count` entries.
+template <typename Entries, typename Present, std::size_t Words>
+void note_present_entries(const Entries& entries, Present present, std::array<std::uint64_t, Words>& bits,
+                          std::size_t count) {
+    KX_DCHECK(count <= Words * 64 && count <= entries.size(), "one bit an entry");
     bits = {};
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (present(entries[i])) bits[i / 64] |= std::uint64_t{1} << (i % 64);
 }
 
 bool scene_child_present(const SceneChild& child) { return child.state != SceneChild{}.state; }
 bool grave_present(const MatchGrave& grave) { return grave.present(); }
+bool projectile_present(const MatchProjectile& projectile) { return !projectile.empty(); }
 
 // The projectiles as the stream reads them: their count, the occupied
 // records, and of the others only that they are empty. A record of `to`
@@ -356,23 +368,12 @@ bool grave_present(const MatchGrave& grave) { return grave.present(); }
 std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copy_occupied_projectiles(
     const std::vector<MatchProjectile>& from, std::vector<MatchProjectile>& to,
     const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& known) {
-    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copied{};
     // Records past the old end come empty, and their bits are clear.
     to.resize(from.size());
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        if (i >= PresentEntries::kKnownProjectiles) {
-            to[i] = from[i];
-            continue;
-        }
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        KX_DCHECK(((known[i / 64] & bit) != 0) == !to[i].empty(), "a copy's present entries are those it was told");
-        if (!from[i].empty()) {
-            copied[i / 64] |= bit;
-            to[i] = from[i];
-        } else if ((known[i / 64] & bit) != 0) {
-            to[i] = from[i];
-        }
-    }
+    const std::size_t told = std::min(from.size(), PresentEntries::kKnownProjectiles);
+    const auto copied = copy_present_entries(from, to, projectile_present, known, told);
+    std::copy(from.begin() + static_cast<std::ptrdiff_t>(told), from.end(),
+              to.begin() + static_cast<std::ptrdiff_t>(told));
     return copied;
 }
 
@@ -502,10 +503,11 @@ PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& cor
 
 PresentEntries PresentEntries::of(const MatchState& state) {
     PresentEntries present;
-    note_present_entries(state.graves, grave_present, present.graves);
-    note_present_entries(state.environment.scene_tasks.children, scene_child_present, present.scene_tasks);
-    for (std::size_t i = 0; i < std::min(state.projectiles.size(), kKnownProjectiles); ++i)
-        if (!state.projectiles[i].empty()) present.projectiles[i / 64] |= std::uint64_t{1} << (i % 64);
+    note_present_entries(state.graves, grave_present, present.graves, state.graves.size());
+    const auto& children = state.environment.scene_tasks.children;
+    note_present_entries(children, scene_child_present, present.scene_tasks, children.size());
+    note_present_entries(state.projectiles, projectile_present, present.projectiles,
+                         std::min(state.projectiles.size(), kKnownProjectiles));
     return present;
 }
 
