@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -154,7 +155,9 @@ template <class PutBack>
         *replaced = std::move(journal.registry).commit_replacing(core.common_registry);
     else
         std::move(journal.registry).commit_to(core.common_registry);
-    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
+    // Only the fire effects' cues name their kelbo's team.
+    static constexpr std::array<std::uint32_t, 48> kNoTeams{};
+    commit_journal_cues(journal, journal.fire_effects.empty() ? kNoTeams : actor_teams(core), core.environment_cues);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 
