@@ -214,6 +214,20 @@ std::optional<std::string> check_common_bank(const AudioRoster& roster, const Cu
 ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::ActorTable& actors, std::uint64_t tick,
                                      const engine::CommittedCues& cues) {
     ProjectedCues out;
+    project_committed_cues_into(out, roster, actors, tick, cues);
+    return out;
+}
+
+// Every field is written below; a field added to the struct must be too.
+static_assert(sizeof(ProjectedCues) == 4 * sizeof(std::vector<EntityKey>) + sizeof(std::shared_ptr<const Binding>) +
+                                           2 * sizeof(std::uint64_t));
+
+void project_committed_cues_into(ProjectedCues& out, const AudioRoster& roster, const sim::ActorTable& actors,
+                                 std::uint64_t tick, const engine::CommittedCues& cues) {
+    out.emissions.clear();
+    out.description_markers.clear();
+    out.present.clear();
+    out.sustained.clear();
     out.binding = roster.binding;
     out.cue_tick = tick;
     out.commit_tick = tick;
@@ -244,7 +258,6 @@ ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::Actor
         out.present.push_back({p.entity, p.word});
         if (p.sustained == 1) out.sustained.push_back({p.entity, p.word});
     }
-    return out;
 }
 
 }  // namespace kx::client::hotseat_match::preparation
