@@ -234,22 +234,25 @@ void project_committed_cues_into(ProjectedCues& out, const AudioRoster& roster, 
     for (const CueMarker& m : cues.markers)
         if (m.kind == kind::kDescriptionA || m.kind == kind::kDescriptionB) out.description_markers.push_back(m);
     out.emissions.reserve(cues.markers.size());
-    const SlotIdentities slots(roster);
     Positions at;
-    for (const CueMarker& m : cues.markers) {
-        switch (m.kind) {
-            case kind::kRawActorEffect:
-            case kind::kRawActorVoice: out.emissions.push_back(raw_actor(slots, cues, m, at.raw)); break;
-            case kind::kEntityVoice:
-            case kind::kEntityEffect: out.emissions.push_back(entity(roster, cues, m, at.entity)); break;
-            case kind::kCommonCue: out.emissions.push_back(common(roster, cues, m, at.common)); break;
-            case kind::kActorCue:
-            case kind::kWaterEffect:
-            case kind::kActorEffect:
-            case kind::kActorBankCue:
-            case kind::kToolSoundStart:
-            case kind::kToolSoundStop: out.emissions.push_back(queued(roster, slots, actors, m)); break;
-            default: break;  // kinds without a sound
+    // Most ticks commit no marker; only a marker reads the slots' identities.
+    if (!cues.markers.empty()) {
+        const SlotIdentities slots(roster);
+        for (const CueMarker& m : cues.markers) {
+            switch (m.kind) {
+                case kind::kRawActorEffect:
+                case kind::kRawActorVoice: out.emissions.push_back(raw_actor(slots, cues, m, at.raw)); break;
+                case kind::kEntityVoice:
+                case kind::kEntityEffect: out.emissions.push_back(entity(roster, cues, m, at.entity)); break;
+                case kind::kCommonCue: out.emissions.push_back(common(roster, cues, m, at.common)); break;
+                case kind::kActorCue:
+                case kind::kWaterEffect:
+                case kind::kActorEffect:
+                case kind::kActorBankCue:
+                case kind::kToolSoundStart:
+                case kind::kToolSoundStop: out.emissions.push_back(queued(roster, slots, actors, m)); break;
+                default: break;  // kinds without a sound
+            }
         }
     }
     if (at.raw != cues.raw_actor.size() || at.entity != cues.entity.size() || at.common != cues.common.size())

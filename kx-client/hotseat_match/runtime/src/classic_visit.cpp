@@ -292,12 +292,17 @@ std::shared_ptr<const preparation::ProjectedCues> NormalHotseatRuntime::project_
     // Enough for a frame's banked ticks and presentation steps; past it, or
     // while the desktop holds every kept one, each projection is new.
     constexpr std::size_t kKeptCues = 24;
+    // The search starts past the one handed out last: the commits of the
+    // frame hold those before it, so each tick looks at about one.
     std::shared_ptr<preparation::ProjectedCues>* free = nullptr;
-    for (auto& kept : kept_cues_)
-        if (kept.use_count() == 1) {
-            free = &kept;
+    for (std::size_t i = 0; i < kept_cues_.size(); ++i) {
+        const std::size_t at = (next_kept_cue_ + i) % kept_cues_.size();
+        if (kept_cues_[at].use_count() == 1) {
+            free = &kept_cues_[at];
+            next_kept_cue_ = at + 1;
             break;
         }
+    }
     if (free != nullptr) {
         // The last holder let go on any thread; its reads come before the
         // projection is written over.
@@ -305,7 +310,10 @@ std::shared_ptr<const preparation::ProjectedCues> NormalHotseatRuntime::project_
         if (cue_binding_->project_cues_into(**free, core(), tick)) return *free;
     } else if (kept_cues_.size() < kKeptCues) {
         auto fresh = std::make_shared<preparation::ProjectedCues>();
-        if (cue_binding_->project_cues_into(*fresh, core(), tick)) return kept_cues_.emplace_back(std::move(fresh));
+        if (cue_binding_->project_cues_into(*fresh, core(), tick)) {
+            next_kept_cue_ = kept_cues_.size() + 1;
+            return kept_cues_.emplace_back(std::move(fresh));
+        }
     }
     return cue_binding_->project_cues(core(), tick);
 }

@@ -501,6 +501,7 @@ private:
     // Projections handed out with the audio commits, kept for reuse once
     // the desktop has let go of them.
     std::vector<std::shared_ptr<preparation::ProjectedCues>> kept_cues_;
+    std::size_t next_kept_cue_ = 0;  // where the search for a free one starts
 
     bool paused_ = false;
     bool forced_draw_ = false;
