@@ -214,28 +214,45 @@ std::optional<std::string> check_common_bank(const AudioRoster& roster, const Cu
 ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::ActorTable& actors, std::uint64_t tick,
                                      const engine::CommittedCues& cues) {
     ProjectedCues out;
+    project_committed_cues_into(out, roster, actors, tick, cues);
+    return out;
+}
+
+// Every field is written below; a field added to the struct must be too.
+static_assert(sizeof(ProjectedCues) == 4 * sizeof(std::vector<EntityKey>) + sizeof(std::shared_ptr<const Binding>) +
+                                           2 * sizeof(std::uint64_t));
+
+void project_committed_cues_into(ProjectedCues& out, const AudioRoster& roster, const sim::ActorTable& actors,
+                                 std::uint64_t tick, const engine::CommittedCues& cues) {
+    out.emissions.clear();
+    out.description_markers.clear();
+    out.present.clear();
+    out.sustained.clear();
     out.binding = roster.binding;
     out.cue_tick = tick;
     out.commit_tick = tick;
     for (const CueMarker& m : cues.markers)
         if (m.kind == kind::kDescriptionA || m.kind == kind::kDescriptionB) out.description_markers.push_back(m);
     out.emissions.reserve(cues.markers.size());
-    const SlotIdentities slots(roster);
     Positions at;
-    for (const CueMarker& m : cues.markers) {
-        switch (m.kind) {
-            case kind::kRawActorEffect:
-            case kind::kRawActorVoice: out.emissions.push_back(raw_actor(slots, cues, m, at.raw)); break;
-            case kind::kEntityVoice:
-            case kind::kEntityEffect: out.emissions.push_back(entity(roster, cues, m, at.entity)); break;
-            case kind::kCommonCue: out.emissions.push_back(common(roster, cues, m, at.common)); break;
-            case kind::kActorCue:
-            case kind::kWaterEffect:
-            case kind::kActorEffect:
-            case kind::kActorBankCue:
-            case kind::kToolSoundStart:
-            case kind::kToolSoundStop: out.emissions.push_back(queued(roster, slots, actors, m)); break;
-            default: break;  // kinds without a sound
+    // Most ticks commit no marker; only a marker reads the slots' identities.
+    if (!cues.markers.empty()) {
+        const SlotIdentities slots(roster);
+        for (const CueMarker& m : cues.markers) {
+            switch (m.kind) {
+                case kind::kRawActorEffect:
+                case kind::kRawActorVoice: out.emissions.push_back(raw_actor(slots, cues, m, at.raw)); break;
+                case kind::kEntityVoice:
+                case kind::kEntityEffect: out.emissions.push_back(entity(roster, cues, m, at.entity)); break;
+                case kind::kCommonCue: out.emissions.push_back(common(roster, cues, m, at.common)); break;
+                case kind::kActorCue:
+                case kind::kWaterEffect:
+                case kind::kActorEffect:
+                case kind::kActorBankCue:
+                case kind::kToolSoundStart:
+                case kind::kToolSoundStop: out.emissions.push_back(queued(roster, slots, actors, m)); break;
+                default: break;  // kinds without a sound
+            }
         }
     }
     if (at.raw != cues.raw_actor.size() || at.entity != cues.entity.size() || at.common != cues.common.size())
@@ -244,7 +261,6 @@ ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::Actor
         out.present.push_back({p.entity, p.word});
         if (p.sustained == 1) out.sustained.push_back({p.entity, p.word});
     }
-    return out;
 }
 
 }  // namespace kx::client::hotseat_match::preparation

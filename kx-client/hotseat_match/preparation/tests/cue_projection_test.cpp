@@ -286,5 +286,37 @@ TEST(CueProjection, DescriptionMarkersAreCopiedAndOtherKindsIgnored) {
     EXPECT_EQ(out.description_markers[1].kind, cue::kDescriptionB);
 }
 
+// A projection written over one that held a busier tick (failures, markers,
+// presence) equals the fresh projection of the quieter tick, field by field.
+TEST(CueProjection, WrittenOverAnEarlierProjectionLeavesNothingOfIt) {
+    Match m;
+    CommittedCues busy;
+    busy.raw_actor = {{{{60, 8, 0x10000, 0x10000, 0}}}};
+    busy.markers = {{5, cue::kRawActorEffect, 1, 60, 0}, {0, cue::kDescriptionA, 1, 2, 663}};
+    busy.presence = {{100, 5, 1}, {101, 6, 0}};
+    CommittedCues quiet;
+    quiet.markers = {{1, cue::kActorCue, 1, 32, 1}};
+    quiet.presence = {{102, 7, 0}};
+    const auto expect_same = [](const ProjectedCues& a, const ProjectedCues& b) {
+        EXPECT_EQ(a.emissions, b.emissions);
+        EXPECT_EQ(a.description_markers, b.description_markers);
+        EXPECT_EQ(a.present, b.present);
+        EXPECT_EQ(a.sustained, b.sustained);
+        EXPECT_EQ(a.binding, b.binding);
+        EXPECT_EQ(a.cue_tick, b.cue_tick);
+        EXPECT_EQ(a.commit_tick, b.commit_tick);
+    };
+    ProjectedCues reused;
+    project_committed_cues_into(reused, m.roster, *m.actors, 3, busy);
+    expect_same(reused, project_committed_cues(m.roster, *m.actors, 3, busy));
+    ASSERT_EQ(reused.emissions.size(), 2u);  // the stray cue's failure, the FIFO text
+    project_committed_cues_into(reused, m.roster, *m.actors, 4, quiet);
+    expect_same(reused, project_committed_cues(m.roster, *m.actors, 4, quiet));
+    // The binding is the roster's, whatever the projection held.
+    reused.binding = nullptr;
+    project_committed_cues_into(reused, m.roster, *m.actors, 4, CommittedCues{});
+    expect_same(reused, project_committed_cues(m.roster, *m.actors, 4, CommittedCues{}));
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation

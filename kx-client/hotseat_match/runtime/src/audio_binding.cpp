@@ -48,6 +48,11 @@ public:
         return std::make_shared<const preparation::ProjectedCues>(
             preparation::project_committed_cues(roster_, *core.actors, tick, core.committed_cues));
     }
+    bool project_cues_into(preparation::ProjectedCues& out, const engine::MatchCore& core,
+                           std::uint64_t tick) const override {
+        preparation::project_committed_cues_into(out, roster_, *core.actors, tick, core.committed_cues);
+        return true;
+    }
 
 private:
     preparation::AudioRoster roster_;

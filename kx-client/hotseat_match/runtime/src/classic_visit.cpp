@@ -3,6 +3,7 @@
 // presentation step is applied, the replay is recorded and the engine
 // ticks. A tick either commits whole or fails with a text and leaves the
 // match, the queue and the owner generation as they were.
+#include <atomic>
 #include <bit>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/core/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -286,6 +288,36 @@ void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
     presentation_->restore_work_state();
 }
 
+std::shared_ptr<const preparation::ProjectedCues> NormalHotseatRuntime::project_cues(std::uint64_t tick) {
+    // Enough for a frame's banked ticks and presentation steps; past it, or
+    // while the desktop holds every kept one, each projection is new.
+    constexpr std::size_t kKeptCues = 24;
+    // The search starts past the one handed out last: the commits of the
+    // frame hold those before it, so each tick looks at about one.
+    std::shared_ptr<preparation::ProjectedCues>* free = nullptr;
+    for (std::size_t i = 0; i < kept_cues_.size(); ++i) {
+        const std::size_t at = (next_kept_cue_ + i) % kept_cues_.size();
+        if (kept_cues_[at].use_count() == 1) {
+            free = &kept_cues_[at];
+            next_kept_cue_ = at + 1;
+            break;
+        }
+    }
+    if (free != nullptr) {
+        // The last holder let go on any thread; its reads come before the
+        // projection is written over.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (cue_binding_->project_cues_into(**free, core(), tick)) return *free;
+    } else if (kept_cues_.size() < kKeptCues) {
+        auto fresh = std::make_shared<preparation::ProjectedCues>();
+        if (cue_binding_->project_cues_into(*fresh, core(), tick)) {
+            next_kept_cue_ = kept_cues_.size() + 1;
+            return kept_cues_.emplace_back(std::move(fresh));
+        }
+    }
+    return cue_binding_->project_cues(core(), tick);
+}
+
 void NormalHotseatRuntime::commit_sound(const NoticeSources* sources) {
     engine::flush_environment_cues(core());
     if (!cue_binding_) {
@@ -295,7 +327,7 @@ void NormalHotseatRuntime::commit_sound(const NoticeSources* sources) {
     MovementAudioCommit audio;
     audio.tick = reads::tick(core());
     audio.emissions = cue_binding_->project(core());
-    audio.cues = cue_binding_->project_cues(core(), audio.tick);
+    audio.cues = project_cues(audio.tick);
     core().committed_cues.clear();
     if (audio.cues && audio.emissions.empty()) audio.emissions = caption_emissions(*audio.cues);
     if (sources != nullptr) audio.notices = gather_gameplay_notices(*sources);

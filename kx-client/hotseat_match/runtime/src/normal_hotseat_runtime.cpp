@@ -128,12 +128,15 @@ void NormalHotseatRuntime::activated(std::uint64_t value) {
     if (cue_binding_) cue_binding_ = cue_binding_->activated(value);
     audio_commits_.clear();
     description_commits_.clear();
+    // Kept projections name the old binding's banks: let them go with it.
+    kept_cues_.clear();
 }
 
 void NormalHotseatRuntime::bind_cues(std::shared_ptr<const CueBinding> binding) {
     cue_binding_ = std::move(binding);
     audio_commits_.clear();
     description_commits_.clear();
+    kept_cues_.clear();
 }
 
 void NormalHotseatRuntime::drain_audio(const std::function<void(MovementAudioCommit)>& sink) {

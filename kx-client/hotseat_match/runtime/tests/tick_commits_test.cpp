@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "runtime_fixture.hpp"
 
@@ -193,6 +194,43 @@ TEST(NetworkBinding, BindsEveryKelboOrChangesNothing) {
     EXPECT_TRUE(r.rt().cue_binding()->binds(team.team_number, 1));
     EXPECT_TRUE(r.rt().audio_commits().empty());
     EXPECT_TRUE(r.rt().description_commits().empty());
+}
+
+// Two runtimes of the same match: the first's desktop lets go of each
+// commit at once, so its projections are written over kept ones; the
+// second's holds every commit, so past the kept ones its projections are
+// fresh, and none it holds may change afterwards.
+TEST(TickCommits, KeptProjectionsMatchFreshOnesAndHeldOnesStay) {
+    Rig reused(std::make_shared<TickCues>());
+    Rig held(std::make_shared<TickCues>());
+    ASSERT_TRUE(network::bind_actor_audio(reused.rt(), nullptr));
+    ASSERT_TRUE(network::bind_actor_audio(held.rt(), nullptr));
+    std::vector<preparation::ProjectedCues> seen;
+    std::vector<MovementAudioCommit> kept;
+    std::size_t busy = 0;
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(reused.rt().step_tick(false).value());
+        ASSERT_TRUE(held.rt().step_tick(false).value());
+        reused.rt().drain_audio([&](MovementAudioCommit c) {
+            ASSERT_NE(c.cues, nullptr);
+            seen.push_back(*c.cues);
+            if (!c.cues->emissions.empty() || !c.cues->present.empty()) ++busy;
+        });
+        held.rt().drain_audio([&](MovementAudioCommit c) { kept.push_back(std::move(c)); });
+    }
+    EXPECT_GT(busy, 0u);
+    ASSERT_EQ(seen.size(), kept.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const preparation::ProjectedCues& a = seen[i];
+        const preparation::ProjectedCues& b = *kept[i].cues;
+        EXPECT_EQ(a.emissions, b.emissions) << i;
+        EXPECT_EQ(a.description_markers, b.description_markers) << i;
+        EXPECT_EQ(a.present, b.present) << i;
+        EXPECT_EQ(a.sustained, b.sustained) << i;
+        EXPECT_EQ(a.cue_tick, b.cue_tick) << i;
+        EXPECT_EQ(a.commit_tick, b.commit_tick) << i;
+        EXPECT_EQ(a.binding == nullptr, b.binding == nullptr) << i;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -33,7 +34,7 @@ bool kelbo_at_rest(const sim::PreparedControl& c) {
     emission.word_a = request.word_a;
     emission.word_b = request.word_b;
     emission.kind = 1;
-    return emit_scene_child(work.state.environment.scene_tasks, emission, waterline, work.journal);
+    return emit_scene_child(work.scene_tasks(), emission, waterline, work.journal);
 }
 
 // Eases every occupied slot's indicator, asks for idle cues and returns the
@@ -45,7 +46,7 @@ bool kelbo_at_rest(const sim::PreparedControl& c) {
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const auto& kelbo = work.actors.slots[s];
         if (kelbo.empty()) continue;
-        IdleIndicator& indicator = work.state.indicators[s];
+        IdleIndicator& indicator = work.indicators()[s];
         for (std::size_t i = 0; i < 2; ++i)
             indicator.values[i] = ease_indicator(indicator.values[i], indicator.targets[i]);
         const SlotControls& controls = work.core.controls.slots[s];
@@ -78,11 +79,12 @@ std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, E
 [[nodiscard]] std::expected<void, std::string> run_environment_steps(EnvironmentWork& work,
                                                                      const EmissionRequest& emission, bool cues_allowed,
                                                                      bool cue_choice, EnvironmentHost& host) {
-    MatchState& state = work.state;
-    // 2. Fire children; 3. the pending emission and the scene tasks.
+    const MatchState& state = work.state;
+    // 2. Fire children; 3. the pending emission and the scene tasks (none
+    // to attach leave the tree as it is).
     KX_TRY(host.visit_fire_children(work));
     KX_TRY(emit_pending_scene_child(work, emission));
-    KX_TRY(attach_scene_task(state.draw_tasks, work.journal.task_events));
+    if (!work.journal.task_events.empty()) KX_TRY(attach_scene_task(work.draw_tasks(), work.journal.task_events));
 
     // 5. and 6. Idle cues and indicators.
     if (state.idle_cue_mode == 2) cues_allowed = false;
@@ -90,15 +92,17 @@ std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, E
     if (!qualified) return std::unexpected(std::move(qualified.error()));
 
     // 7. The ready mask; 8. the sprite records.
-    state.ready_mask = ready_mask(work, *qualified, host);
-    state.sprites.advance();
+    work.ready_mask() = ready_mask(work, *qualified, host);
+    // Advancing no record changes nothing.
+    if (state.sprites.count != 0) work.sprites().advance();
     return {};
 }
 
 }  // namespace
 
 std::expected<void, std::string> EnvironmentHost::visit_fire_children(EnvironmentWork& work) {
-    return step_scene_children(work.state.environment.scene_tasks, work.shared, work.journal);
+    if (!scene_children_move(work.state.environment.scene_tasks)) return {};
+    return step_scene_children(work.scene_tasks(), work.shared, work.journal);
 }
 
 bool EnvironmentHost::control_work_pending(const EnvironmentWork& work, std::size_t slot) {
@@ -135,26 +139,29 @@ namespace {
 
 // The steps and, only once every one succeeded, their commit. A failure puts
 // the table's shared words back and calls `put_back` for the match state,
-// which the caller kept before. `replaced`, when given, receives the
-// registry the commit replaced (none when it changed no registration).
+// which the caller kept before. `undo`, when given, keeps each part before
+// its first write and receives the registry the commit replaced (none when
+// it changed no registration).
 template <class PutBack>
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> run_and_commit(
     MatchCore& core, const EmissionRequest& emission, bool cues_allowed, bool cue_choice, EnvironmentHost& host,
-    PutBack put_back, std::optional<CommonRegistry>* replaced = nullptr) {
+    PutBack put_back, EnvironmentUndo* undo = nullptr) {
     sim::ActorTable& actors = *core.actors;
     const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
     RequestJournal journal(core.common_registry);
-    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
+    EnvironmentWork work(core, actors, actors.shared, core.state, journal, undo);
     if (auto stepped = run_environment_steps(work, emission, cues_allowed, cue_choice, host); !stepped) {
         actors.shared = shared_before;
         put_back();
         return std::unexpected(std::move(stepped.error()));
     }
-    if (replaced != nullptr)
-        *replaced = std::move(journal.registry).commit_replacing(core.common_registry);
+    if (undo != nullptr)
+        undo->registry = std::move(journal.registry).commit_replacing(core.common_registry);
     else
         std::move(journal.registry).commit_to(core.common_registry);
-    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
+    // Only the fire effects' cues name their kelbo's team.
+    static constexpr std::array<std::uint32_t, 48> kNoTeams{};
+    commit_journal_cues(journal, journal.fire_effects.empty() ? kNoTeams : actor_teams(core), core.environment_cues);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 
@@ -197,21 +204,108 @@ template <class PutBack>
     return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice);
 }
 
-void EnvironmentUndo::take(const MatchState& state) {
-    scene_tasks = state.environment.scene_tasks;
-    draw_tasks = state.draw_tasks;
-    indicators = state.indicators;
-    ready_mask = state.ready_mask;
-    sprites = state.sprites;
+SceneTasks& EnvironmentWork::scene_tasks() {
+    if (undo_ != nullptr) undo_->keep(EnvironmentUndo::kSceneTasks, state);
+    return writable_.environment.scene_tasks;
+}
+
+DrawTaskTree& EnvironmentWork::draw_tasks() {
+    if (undo_ != nullptr) undo_->keep(EnvironmentUndo::kDrawTasks, state);
+    return writable_.draw_tasks;
+}
+
+std::array<IdleIndicator, sim::kActorSlots>& EnvironmentWork::indicators() {
+    if (undo_ != nullptr) undo_->keep(EnvironmentUndo::kIndicators, state);
+    return writable_.indicators;
+}
+
+std::uint64_t& EnvironmentWork::ready_mask() {
+    if (undo_ != nullptr) undo_->keep(EnvironmentUndo::kReadyMask, state);
+    return writable_.ready_mask;
+}
+
+sim::CommonSpriteRecords& EnvironmentWork::sprites() {
+    if (undo_ != nullptr) undo_->keep(EnvironmentUndo::kSprites, state);
+    return writable_.sprites;
+}
+
+namespace {
+
+[[maybe_unused]] bool same_entity(const RegistryEntity& a, const RegistryEntity& b) {
+    return a.category == b.category && a.id == b.id && a.index == b.index && a.serial == b.serial;
+}
+
+[[maybe_unused]] bool same_tree(const DrawTaskTree& a, const DrawTaskTree& b) {
+    const auto same_list = [](const std::vector<RegistryEntity>& x, const std::vector<RegistryEntity>& y) {
+        return std::ranges::equal(x, y, same_entity);
+    };
+    return std::ranges::equal(a.address5, b.address5,
+                              [](const Task5Child& x, const Task5Child& y) {
+                                  return x.scene == y.scene && same_entity(x.entity, y.entity) &&
+                                         x.scene_slot == y.scene_slot && x.order == y.order;
+                              }) &&
+           same_list(a.address6, b.address6) && std::ranges::equal(a.teams, b.teams, same_list);
+}
+
+[[maybe_unused]] bool same_scene(const SceneTasks& a, const SceneTasks& b) {
+    return a.next_order == b.next_order &&
+           std::ranges::equal(a.children, b.children, [](const SceneChild& x, const SceneChild& y) {
+               return x.state == y.state && x.order == y.order && x.emission == y.emission && x.scale == y.scale &&
+                      x.zero == y.zero && x.sprite == y.sprite && x.font == y.font && x.word == y.word &&
+                      x.text == y.text && x.value == y.value && x.rise_speed == y.rise_speed;
+           });
+}
+
+// The parts in `which` of the state equal the whole copy's.
+[[maybe_unused]] bool same_parts(const MatchState& state, const EnvironmentUndo::Parts& whole, std::uint8_t which) {
+    using U = EnvironmentUndo;
+    return ((which & U::kSceneTasks) == 0 || same_scene(state.environment.scene_tasks, whole.scene_tasks)) &&
+           ((which & U::kDrawTasks) == 0 || same_tree(state.draw_tasks, whole.draw_tasks)) &&
+           ((which & U::kIndicators) == 0 || state.indicators == whole.indicators) &&
+           ((which & U::kReadyMask) == 0 || state.ready_mask == whole.ready_mask) &&
+           ((which & U::kSprites) == 0 || state.sprites == whole.sprites);
+}
+
+constexpr std::uint8_t kEveryPart = EnvironmentUndo::kSceneTasks | EnvironmentUndo::kDrawTasks |
+                                    EnvironmentUndo::kIndicators | EnvironmentUndo::kReadyMask |
+                                    EnvironmentUndo::kSprites;
+
+}  // namespace
+
+void EnvironmentUndo::begin([[maybe_unused]] const MatchState& state) {
+    kept = 0;
+    registry.reset();
+#ifndef NDEBUG
+    if (!whole) whole = std::make_unique<Parts>();
+    *whole = Parts{state.environment.scene_tasks, state.draw_tasks, state.indicators, state.ready_mask,
+                   state.sprites};
+#endif
+}
+
+void EnvironmentUndo::keep(Part part, const MatchState& state) {
+    if ((kept & part) != 0) return;
+    kept |= part;
+    switch (part) {
+        case kSceneTasks: parts.scene_tasks = state.environment.scene_tasks; break;
+        case kDrawTasks: parts.draw_tasks = state.draw_tasks; break;
+        case kIndicators: parts.indicators = state.indicators; break;
+        case kReadyMask: parts.ready_mask = state.ready_mask; break;
+        case kSprites: parts.sprites = state.sprites; break;
+    }
 }
 
 void EnvironmentUndo::put_back(MatchCore& core) {
     MatchState& state = core.state;
-    state.environment.scene_tasks = scene_tasks;
-    std::swap(state.draw_tasks, draw_tasks);
-    state.indicators = indicators;
-    state.ready_mask = ready_mask;
-    state.sprites = sprites;
+    // A part the event never asked to write is as the event found it.
+    KX_DCHECK(!whole || same_parts(state, *whole, static_cast<std::uint8_t>(kEveryPart & ~kept)),
+              "the environment event wrote only the parts it kept");
+    if ((kept & kSceneTasks) != 0) state.environment.scene_tasks = parts.scene_tasks;
+    if ((kept & kDrawTasks) != 0) std::swap(state.draw_tasks, parts.draw_tasks);
+    if ((kept & kIndicators) != 0) state.indicators = parts.indicators;
+    if ((kept & kReadyMask) != 0) state.ready_mask = parts.ready_mask;
+    if ((kept & kSprites) != 0) state.sprites = parts.sprites;
+    KX_DCHECK(!whole || same_parts(state, *whole, kEveryPart), "the kept parts put back the whole copy");
+    kept = 0;
     if (registry) std::swap(core.common_registry, *registry);
     registry.reset();
 }
@@ -220,17 +314,14 @@ void EnvironmentUndo::put_back(MatchCore& core) {
                                                                                     const EnvironmentInputs& inputs,
                                                                                     EnvironmentUndo& kept) {
     // What a failed step puts back: the shared words and the parts of the
-    // match state that the engine's host and the steps write.
+    // match state that the steps write, each kept before its first write.
     EnvironmentHost host;
-    kept.take(core.state);
-    kept.registry.reset();
-    return run_and_commit(
-        core, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host,
-        [&] {
-            kept.put_back(core);
-            kept.take(core.state);
-        },
-        &kept.registry);
+    kept.begin(core.state);
+    auto outcome = run_and_commit(
+        core, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host, [&] { kept.put_back(core); }, &kept);
+    KX_DCHECK(!kept.whole || same_parts(core.state, *kept.whole, static_cast<std::uint8_t>(kEveryPart & ~kept.kept)),
+              "the environment event wrote only the parts it kept");
+    return outcome;
 }
 
 }  // namespace kx::client::hotseat_match::engine

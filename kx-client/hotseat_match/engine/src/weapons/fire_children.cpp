@@ -372,6 +372,13 @@ std::expected<void, std::string> visit_fire_children(NormalFireContext& context,
     return context.take_first_error();
 }
 
+namespace {
+// Damage texts (state 2) rise in their own step.
+bool scene_child_moves(const SceneChild& c) { return c.state != 255 && c.state != 2; }
+}  // namespace
+
+bool scene_children_move(const SceneTasks& scene) { return std::ranges::any_of(scene.children, scene_child_moves); }
+
 std::expected<void, std::string> step_scene_children(SceneTasks& scene,
                                                      std::array<std::uint32_t, sim::kSharedWords>& shared,
                                                      RequestJournal& journal) {
@@ -381,7 +388,7 @@ std::expected<void, std::string> step_scene_children(SceneTasks& scene,
     std::size_t live = 0;
     for (std::size_t i = 0; i < scene.children.size(); ++i) {
         const SceneChild& c = scene.children[i];
-        if (c.state != 255 && c.state != 2) listed[live++] = {c.order, i};
+        if (scene_child_moves(c)) listed[live++] = {c.order, i};
     }
     const std::span order(listed.data(), live);
     std::sort(order.begin(), order.end());

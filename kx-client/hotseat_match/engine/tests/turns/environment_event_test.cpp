@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/weapons/fire_children.hpp"
 
 #include "test_match.hpp"
 
@@ -36,7 +37,7 @@ struct Host : EnvironmentHost {
         if (add_task) {
             SceneEmission emission;
             emission.kind = 2;
-            if (auto r = emit_scene_child(work.state.environment.scene_tasks, emission, 0, work.journal); !r) return r;
+            if (auto r = emit_scene_child(work.scene_tasks(), emission, 0, work.journal); !r) return r;
         }
         if (fire_error) return std::unexpected(*fire_error);
         return {};
@@ -189,6 +190,52 @@ TEST(EnvironmentEvent, AFailureLeavesTheMatchUnchanged) {
     EXPECT_EQ(core->state.environment.scene_tasks.children[0].state, 0);
     EXPECT_EQ(core->state.indicators[0].values[0], 999);
     EXPECT_EQ(core->state.sprites.count, 0u);
+}
+
+// The undo keeps each part only once the event first writes it. Over events
+// that write every mix of parts (scene children made, moving and ending,
+// sprites present and all expired, idle slots), putting it back gives the
+// whole copy taken before the event, and the match then runs on alike.
+TEST(EnvironmentEvent, TheUndoPutsBackWhatAWholeCopyHolds) {
+    auto core = MatchCore::create(make_teams({3, 2}));
+    for (std::size_t s : {0, 1, 8}) make_idle(*core, s);
+    core->state.indicators[1].targets = {20000, 0};
+    EnvironmentUndo undo;
+    std::size_t moved = 0, with_sprites = 0, without_sprites = 0;
+    for (int i = 0; i < 120; ++i) {
+        if (i == 30 || i == 70) {
+            for (std::int32_t k = 0; k < 5; ++k) {
+                sim::CommonSpriteRecord sprite;
+                sprite.lifetime = 40 + 10 * k;
+                sprite.age_rate = 1;
+                sprite.vx = k;
+                core->state.sprites.push(sprite);
+            }
+        }
+        (core->state.sprites.count != 0 ? with_sprites : without_sprites)++;
+        if (scene_children_move(core->state.environment.scene_tasks)) ++moved;
+        EnvironmentInputs inputs;
+        if (i % 9 == 0) inputs.emission = {1, 0x50000 + i * 0x10000, i, 0};
+        inputs.cue_choice = i % 2 == 1;
+        const MatchState before = core->state;
+        const auto registry_live = core->common_registry.live();
+        const auto shared = core->actors->shared;
+        ASSERT_TRUE(environment_base_event(*core, inputs, undo).has_value()) << i;
+        if (i % 3 != 0) continue;
+        // As a failed tick after the event would: the match put back whole.
+        undo.put_back(*core);
+        core->actors->shared = shared;
+        EXPECT_EQ(core->state.environment.scene_tasks, before.environment.scene_tasks) << i;
+        EXPECT_EQ(core->state.draw_tasks, before.draw_tasks) << i;
+        EXPECT_EQ(core->state.indicators, before.indicators) << i;
+        EXPECT_EQ(core->state.ready_mask, before.ready_mask) << i;
+        EXPECT_EQ(core->state.sprites, before.sprites) << i;
+        EXPECT_EQ(core->common_registry.live(), registry_live) << i;
+        ASSERT_TRUE(environment_base_event(*core, inputs, undo).has_value()) << i;
+    }
+    EXPECT_GT(moved, 10u);
+    EXPECT_GT(with_sprites, 10u);
+    EXPECT_GT(without_sprites, 10u);
 }
 
 }  // namespace

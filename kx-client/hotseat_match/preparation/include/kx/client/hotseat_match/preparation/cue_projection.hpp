@@ -83,6 +83,10 @@ struct ProjectedCues {
 
 [[nodiscard]] ProjectedCues project_committed_cues(const AudioRoster& roster, const sim::ActorTable& actors,
                                                    std::uint64_t tick, const engine::CommittedCues& cues);
+// The same projection written over `out`, whose lists keep their storage:
+// what it held before leaves no trace.
+void project_committed_cues_into(ProjectedCues& out, const AudioRoster& roster, const sim::ActorTable& actors,
+                                 std::uint64_t tick, const engine::CommittedCues& cues);
 
 // The check of a common cue's source against the roster, then its bank.
 [[nodiscard]] std::optional<std::string> check_common_bank(const AudioRoster& roster, const CueSource& source,

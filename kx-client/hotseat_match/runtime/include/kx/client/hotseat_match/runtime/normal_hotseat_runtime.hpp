@@ -459,6 +459,9 @@ private:
     void restore_engine_parts(bool stepped);
     // The commit pair of a tick (with its notices) or of a presentation step.
     void commit_sound(const NoticeSources* sources);
+    // The committed tick's projected cues, written into a kept projection
+    // that no commit holds any more when there is one.
+    std::shared_ptr<const preparation::ProjectedCues> project_cues(std::uint64_t tick);
 
     std::unique_ptr<preparation::EngineMatchRuntime> match_;
     std::unique_ptr<MatchPresentation> presentation_;
@@ -495,6 +498,10 @@ private:
     std::deque<MovementAudioCommit> audio_commits_;
     std::deque<MatchDescriptionCommit> description_commits_;
     std::vector<std::uint32_t> interface_cues_;
+    // Projections handed out with the audio commits, kept for reuse once
+    // the desktop has let go of them.
+    std::vector<std::shared_ptr<preparation::ProjectedCues>> kept_cues_;
+    std::size_t next_kept_cue_ = 0;  // where the search for a free one starts
 
     bool paused_ = false;
     bool forced_draw_ = false;

@@ -227,6 +227,13 @@ public:
                                                                            std::uint64_t /*tick*/) const {
         return nullptr;
     }
+    // The same projection written over `out`, reusing its storage; false,
+    // with `out` untouched, for a binding that projects only through
+    // `project_cues`.
+    virtual bool project_cues_into(preparation::ProjectedCues& /*out*/, const engine::MatchCore&,
+                                   std::uint64_t /*tick*/) const {
+        return false;
+    }
 };
 
 // The outcome of an environment base step: whether it produced an accepted

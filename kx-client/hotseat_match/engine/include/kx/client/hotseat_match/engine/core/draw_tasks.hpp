@@ -62,6 +62,7 @@ struct Task5Child {
     RegistryEntity entity{};
     std::uint16_t scene_slot = 0;
     std::uint64_t order = 0;
+    bool operator==(const Task5Child&) const = default;
 };
 
 struct DrawTaskTree {
@@ -72,6 +73,7 @@ struct DrawTaskTree {
     std::vector<Task5Child> address5;
     std::vector<RegistryEntity> address6;
     std::array<std::vector<RegistryEntity>, 6> teams;
+    bool operator==(const DrawTaskTree&) const = default;
 };
 
 [[nodiscard]] std::expected<void, std::string> construct_task(DrawTaskTree& tree, const RegistryEntity& entity,

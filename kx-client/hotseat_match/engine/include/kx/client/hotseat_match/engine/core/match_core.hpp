@@ -880,11 +880,13 @@ struct SceneChild {
     std::array<char, 17> text{};
     std::int32_t value = 0;
     std::int32_t rise_speed = 0;
+    bool operator==(const SceneChild&) const = default;
 };
 
 struct SceneTasks {
     std::array<SceneChild, 96> children{};
     std::uint64_t next_order = 0;
+    bool operator==(const SceneTasks&) const = default;
 };
 
 struct Environment {

@@ -7,8 +7,10 @@
 // Its inputs are plain arguments, like commands, so the runtime can log them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +33,34 @@ struct EmissionRequest {
 // children draw from its random carry), so it changes the table in place
 // and puts back only those words when a step fails; the match state it
 // changes in place too, over a copy kept for a failure.
-struct EnvironmentWork {
+//
+// The state is read through `state` and written only through the five
+// accessors, one a part the event may change. With an undo, each accessor
+// first keeps its part as the event found it, so a part the event never
+// asked to write is never copied.
+struct EnvironmentUndo;
+class EnvironmentWork {
+public:
+    EnvironmentWork(const MatchCore& core, const sim::ActorTable& actors,
+                    std::array<std::uint32_t, sim::kSharedWords>& shared, MatchState& state,
+                    RequestJournal& journal, EnvironmentUndo* undo = nullptr)
+        : core(core), actors(actors), shared(shared), state(state), journal(journal), writable_(state), undo_(undo) {}
+
     const MatchCore& core;
     const sim::ActorTable& actors;
     std::array<std::uint32_t, sim::kSharedWords>& shared;  // the table's own words
-    MatchState& state;
+    const MatchState& state;
     RequestJournal& journal;
+
+    SceneTasks& scene_tasks();
+    DrawTaskTree& draw_tasks();
+    std::array<IdleIndicator, sim::kActorSlots>& indicators();
+    std::uint64_t& ready_mask();
+    sim::CommonSpriteRecords& sprites();
+
+private:
+    MatchState& writable_;
+    EnvironmentUndo* undo_;
 };
 
 // The parts of the weapon side the base event calls. The defaults are those
@@ -106,19 +130,34 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
 // caller that puts the match back when later work of its own fails (a tick
 // after the event) puts back only these, a fifth of the whole state, and
 // copies no registry up front.
+//
+// Each part is kept when the event first asks to write it (see
+// `EnvironmentWork`); one it never wrote is the match's own still.
 struct EnvironmentUndo {
-    SceneTasks scene_tasks;
-    DrawTaskTree draw_tasks;
-    std::array<IdleIndicator, sim::kActorSlots> indicators{};
-    std::uint64_t ready_mask = 0;
-    sim::CommonSpriteRecords sprites;
+    enum Part : std::uint8_t { kSceneTasks = 1, kDrawTasks = 2, kIndicators = 4, kReadyMask = 8, kSprites = 16 };
+    struct Parts {
+        SceneTasks scene_tasks;
+        DrawTaskTree draw_tasks;
+        std::array<IdleIndicator, sim::kActorSlots> indicators{};
+        std::uint64_t ready_mask = 0;
+        sim::CommonSpriteRecords sprites;
+    };
+    Parts parts;
+    std::uint8_t kept = 0;  // the parts `parts` holds, one bit a `Part`
     std::optional<CommonRegistry> registry;
 
-    void take(const MatchState& state);
+    // Starts an event over `state`: nothing kept yet.
+    void begin(const MatchState& state);
+    // Keeps `part` of `state` unless it is kept already.
+    void keep(Part part, const MatchState& state);
     // The match as the event found it, but for the table's shared words,
     // which the caller keeps (see `EnvironmentWork`). Later work must have
     // left the match as the event left it, as a failed tick does.
     void put_back(MatchCore& core);
+
+    // Debug builds: every part as the event found it, to check that the
+    // kept parts put back the same bytes as a whole copy would.
+    std::unique_ptr<Parts> whole;
 };
 
 // The event with the engine's own host, keeping in `kept` what it changes:

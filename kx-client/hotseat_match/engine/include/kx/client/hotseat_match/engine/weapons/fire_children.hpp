@@ -37,6 +37,9 @@ inline constexpr std::string_view kSceneBubbleText = "A scene bubble must reach 
 [[nodiscard]] std::expected<void, std::string> step_scene_children(SceneTasks& scene,
                                                                    std::array<std::uint32_t, sim::kSharedWords>& shared,
                                                                    RequestJournal& journal);
+// Whether the step above has a child to move: without one it changes
+// nothing, neither the children, the shared words nor the journal.
+bool scene_children_move(const SceneTasks& scene);
 
 // The emissions a flame record, an explosion or a trail hands to the fire
 // children, on a context over the projectile visit.
