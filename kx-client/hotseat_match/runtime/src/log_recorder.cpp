@@ -1,10 +1,10 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <semaphore>
 #include <variant>
 
 #include "kx/base/check.hpp"
@@ -44,9 +44,11 @@ struct LogRecorder::Later {
 
     std::mutex mutex;
     std::condition_variable idle;  // the worker has nothing left to do
-    // Wakes the worker: its release never waits, so handing over a job
-    // costs the frame no wait on the worker.
-    std::counting_semaphore<> work{0};
+    // Wakes the worker, which waits on it without spinning: on a processor
+    // it shares with the frame, a spinning worker yields to the frame over
+    // and over, and each switch costs the frame its caches. A wake never
+    // waits, so handing over a job costs the frame no wait on the worker.
+    std::condition_variable wake;
     std::deque<Job> queue;
     std::size_t snapshots = 0;  // queued or being written
     bool busy = false;
@@ -55,6 +57,12 @@ struct LogRecorder::Later {
     // jobs after it are dropped, as the runtime would not have made them.
     std::optional<std::string> failure;
     std::vector<std::unique_ptr<engine::MatchCore>> spares;
+    // Set under the mutex, read without it: the worker is idle with nothing
+    // queued (`settled`), and its writes to the log come before this is set;
+    // `failure` holds a failure. The frame's calls of every tick read these,
+    // not the mutex, which the worker may hold while the frame waits on it.
+    std::atomic<bool> quiet{true};
+    std::atomic<bool> failed{false};
 
     // The frame thread's.
     TerrainCopies terrain;
@@ -85,6 +93,17 @@ struct LogRecorder::Later {
 
     bool running() const { return thread.joinable(); }
     bool settled() const { return queue.empty() && !busy; }
+    // Under the mutex: a job for the worker, which wakes for it only when
+    // `wake` is notified.
+    void queue_job(Job job) {
+        queue.push_back(std::move(job));
+        quiet.store(false, std::memory_order_relaxed);
+    }
+    // Whether a job from the frame may be done on the frame at once: the
+    // worker has nothing left to do and has failed at nothing.
+    bool free_for_frame() const {
+        return !failed.load(std::memory_order_acquire) && quiet.load(std::memory_order_acquire);
+    }
 };
 
 LogRecorder::LogRecorder(const preparation::EngineMatchRuntime& match, replay::ReplayCache cache,
@@ -107,7 +126,7 @@ LogRecorder::~LogRecorder() {
         later_->stopping = true;
         later_->queue.clear();
     }
-    later_->work.release();
+    later_->wake.notify_one();
     later_->thread.join();
 }
 
@@ -165,11 +184,11 @@ std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCo
     // A release carries no byte in the log's records, so its value and its
     // owner's low byte alike are left out.
     kx::replay::AcceptedCommand record = replay_command_record(command);
-    if (later_->running()) {
+    if (later_->running() && !later_->free_for_frame()) {
         std::lock_guard lock(later_->mutex);
         if (later_->failure) return {};
         if (!later_->settled()) {
-            later_->queue.push_back(Later::Command{record});
+            later_->queue_job(Later::Command{record});
             return {};
         }
     }
@@ -232,10 +251,10 @@ std::expected<void, std::string> LogRecorder::add_taken_snapshot(std::uint64_t t
         {
             std::lock_guard lock(l.mutex);
             if (l.failure) return {};
-            l.queue.push_back(std::move(job));
+            l.queue_job(std::move(job));
             ++l.snapshots;
         }
-        l.work.release();
+        l.wake.notify_one();
         return {};
     }
     auto written = write_snapshot(job.tick, job.state, false);
@@ -300,11 +319,11 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
 }
 
 void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
-    if (later_->running()) {
+    if (later_->running() && !later_->free_for_frame()) {
         std::lock_guard lock(later_->mutex);
         if (later_->failure) return;
         if (!later_->settled()) {
-            later_->queue.push_back(Later::Retain{tick});
+            later_->queue_job(Later::Retain{tick});
             return;
         }
     }
@@ -334,10 +353,9 @@ void LogRecorder::work() {
             std::unique_lock lock(l.mutex);
             while (!l.stopping && l.queue.empty()) {
                 l.busy = false;
+                l.quiet.store(true, std::memory_order_release);
                 l.idle.notify_all();
-                lock.unlock();
-                l.work.acquire();
-                lock.lock();
+                l.wake.wait(lock);
             }
             if (l.stopping) return;
             job = std::move(l.queue.front());
@@ -366,6 +384,7 @@ void LogRecorder::work() {
             }
             if (failed) {
                 l.failure = std::move(failed);
+                l.failed.store(true, std::memory_order_release);
                 l.queue.clear();
                 l.snapshots = 0;
             }
@@ -376,7 +395,7 @@ void LogRecorder::work() {
 
 void LogRecorder::settle() const {
     Later& l = *later_;
-    if (!l.running()) return;
+    if (!l.running() || l.quiet.load(std::memory_order_acquire)) return;
     std::unique_lock lock(l.mutex);
     l.idle.wait(lock, [&] { return l.settled(); });
 }
@@ -384,6 +403,7 @@ void LogRecorder::settle() const {
 std::optional<std::string> LogRecorder::later_failure(bool wait) {
     if (!later_->running()) return std::nullopt;
     if (wait) settle();
+    if (!later_->failed.load(std::memory_order_acquire)) return std::nullopt;
     std::lock_guard lock(later_->mutex);
     return later_->failure;
 }
