@@ -109,14 +109,18 @@ struct LogRecorder::Later {
 LogRecorder::LogRecorder(const preparation::EngineMatchRuntime& match, replay::ReplayCache cache,
                          kx::replay::LogWriter writer)
     : match_(match), cache_(std::move(cache)), writer_(std::move(writer)), later_(std::make_unique<Later>()) {
-    // The copies the first snapshot takes are made with the match, not on
-    // its first frame: the terrain's planes and one state copy, which later
-    // snapshots rewrite in place.
+    // The copies the snapshots take are made with the match, not on its
+    // frames: the terrain's planes, and a state copy for each snapshot that
+    // may wait for the worker, which later snapshots rewrite in place. A
+    // worker that shares the frame's processor runs behind it for a while,
+    // and a copy made then was fresh memory zeroed and faulted in mid-frame.
     const engine::MatchCore& core = match.core();
     (void)later_->terrain.share(core.terrain, core.landscape_revision);
-    auto spare = std::make_unique<engine::MatchCore>();
-    engine::copy_tick_state_into(core, *spare);
-    later_->spares.push_back(std::move(spare));
+    for (std::size_t i = 0; i < kWaitingSnapshots; ++i) {
+        auto spare = std::make_unique<engine::MatchCore>();
+        engine::copy_tick_state_into(core, *spare);
+        later_->spares.push_back(std::move(spare));
+    }
 }
 
 LogRecorder::~LogRecorder() {
