@@ -100,9 +100,10 @@ struct LogRecorder::Later {
         quiet.store(false, std::memory_order_relaxed);
     }
     // Whether a job from the frame may be done on the frame at once: the
-    // worker has nothing left to do and has failed at nothing.
+    // worker has nothing left to do and has failed at nothing. `quiet` is
+    // read first: the worker sets `failed` before it sets `quiet` again.
     bool free_for_frame() const {
-        return !failed.load(std::memory_order_acquire) && quiet.load(std::memory_order_acquire);
+        return quiet.load(std::memory_order_acquire) && !failed.load(std::memory_order_acquire);
     }
 };
 
