@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <variant>
 
@@ -41,6 +40,33 @@ struct LogRecorder::Later {
         std::uint64_t tick = 0;
     };
     using Job = std::variant<Command, Snapshot, Retain>;
+    // The jobs in the order given, in storage kept from one job to the next:
+    // a queue that allocated as it grew cost the frame an allocation every
+    // few jobs it handed over.
+    class Jobs {
+    public:
+        bool empty() const { return next_ == jobs_.size(); }
+        void push_back(Job job) { jobs_.push_back(std::move(job)); }
+        Job take_front() {
+            Job job = std::move(jobs_[next_++]);
+            if (empty()) {
+                clear();
+            } else if (next_ >= kCompactAt && next_ * 2 >= jobs_.size()) {
+                jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(next_));
+                next_ = 0;
+            }
+            return job;
+        }
+        void clear() {
+            jobs_.clear();
+            next_ = 0;
+        }
+
+    private:
+        static constexpr std::size_t kCompactAt = 64;
+        std::vector<Job> jobs_;
+        std::size_t next_ = 0;  // the first job not yet taken
+    };
 
     std::mutex mutex;
     std::condition_variable idle;  // the worker has nothing left to do
@@ -49,7 +75,7 @@ struct LogRecorder::Later {
     // and over, and each switch costs the frame its caches. A wake never
     // waits, so handing over a job costs the frame no wait on the worker.
     std::condition_variable wake;
-    std::deque<Job> queue;
+    Jobs queue;
     std::size_t snapshots = 0;  // queued or being written
     bool busy = false;
     bool stopping = false;
@@ -363,8 +389,7 @@ void LogRecorder::work() {
                 l.wake.wait(lock);
             }
             if (l.stopping) return;
-            job = std::move(l.queue.front());
-            l.queue.pop_front();
+            job = l.queue.take_front();
             l.busy = true;
         }
         std::optional<std::string> failed;
