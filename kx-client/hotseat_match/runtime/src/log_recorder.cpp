@@ -1,10 +1,9 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <semaphore>
 #include <variant>
 
 #include "kx/base/check.hpp"
@@ -41,13 +40,42 @@ struct LogRecorder::Later {
         std::uint64_t tick = 0;
     };
     using Job = std::variant<Command, Snapshot, Retain>;
+    // The jobs in the order given, in storage kept from one job to the next:
+    // a queue that allocated as it grew cost the frame an allocation every
+    // few jobs it handed over.
+    class Jobs {
+    public:
+        bool empty() const { return next_ == jobs_.size(); }
+        void push_back(Job job) { jobs_.push_back(std::move(job)); }
+        Job take_front() {
+            Job job = std::move(jobs_[next_++]);
+            if (empty()) {
+                clear();
+            } else if (next_ >= kCompactAt && next_ * 2 >= jobs_.size()) {
+                jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(next_));
+                next_ = 0;
+            }
+            return job;
+        }
+        void clear() {
+            jobs_.clear();
+            next_ = 0;
+        }
+
+    private:
+        static constexpr std::size_t kCompactAt = 64;
+        std::vector<Job> jobs_;
+        std::size_t next_ = 0;  // the first job not yet taken
+    };
 
     std::mutex mutex;
     std::condition_variable idle;  // the worker has nothing left to do
-    // Wakes the worker: its release never waits, so handing over a job
-    // costs the frame no wait on the worker.
-    std::counting_semaphore<> work{0};
-    std::deque<Job> queue;
+    // Wakes the worker, which waits on it without spinning: on a processor
+    // it shares with the frame, a spinning worker yields to the frame over
+    // and over, and each switch costs the frame its caches. A wake never
+    // waits, so handing over a job costs the frame no wait on the worker.
+    std::condition_variable wake;
+    Jobs queue;
     std::size_t snapshots = 0;  // queued or being written
     bool busy = false;
     bool stopping = false;
@@ -55,6 +83,12 @@ struct LogRecorder::Later {
     // jobs after it are dropped, as the runtime would not have made them.
     std::optional<std::string> failure;
     std::vector<std::unique_ptr<engine::MatchCore>> spares;
+    // Set under the mutex, read without it: the worker is idle with nothing
+    // queued (`settled`), and its writes to the log come before this is set;
+    // `failure` holds a failure. The frame's calls of every tick read these,
+    // not the mutex, which the worker may hold while the frame waits on it.
+    std::atomic<bool> quiet{true};
+    std::atomic<bool> failed{false};
 
     // The frame thread's.
     TerrainCopies terrain;
@@ -85,19 +119,35 @@ struct LogRecorder::Later {
 
     bool running() const { return thread.joinable(); }
     bool settled() const { return queue.empty() && !busy; }
+    // Under the mutex: a job for the worker, which wakes for it only when
+    // `wake` is notified.
+    void queue_job(Job job) {
+        queue.push_back(std::move(job));
+        quiet.store(false, std::memory_order_relaxed);
+    }
+    // Whether a job from the frame may be done on the frame at once: the
+    // worker has nothing left to do and has failed at nothing. `quiet` is
+    // read first: the worker sets `failed` before it sets `quiet` again.
+    bool free_for_frame() const {
+        return quiet.load(std::memory_order_acquire) && !failed.load(std::memory_order_acquire);
+    }
 };
 
 LogRecorder::LogRecorder(const preparation::EngineMatchRuntime& match, replay::ReplayCache cache,
                          kx::replay::LogWriter writer)
     : match_(match), cache_(std::move(cache)), writer_(std::move(writer)), later_(std::make_unique<Later>()) {
-    // The copies the first snapshot takes are made with the match, not on
-    // its first frame: the terrain's planes and one state copy, which later
-    // snapshots rewrite in place.
+    // The copies the snapshots take are made with the match, not on its
+    // frames: the terrain's planes, and a state copy for each snapshot that
+    // may wait for the worker, which later snapshots rewrite in place. A
+    // worker that shares the frame's processor runs behind it for a while,
+    // and a copy made then was fresh memory zeroed and faulted in mid-frame.
     const engine::MatchCore& core = match.core();
     (void)later_->terrain.share(core.terrain, core.landscape_revision);
-    auto spare = std::make_unique<engine::MatchCore>();
-    engine::copy_tick_state_into(core, *spare);
-    later_->spares.push_back(std::move(spare));
+    for (std::size_t i = 0; i < kWaitingSnapshots; ++i) {
+        auto spare = std::make_unique<engine::MatchCore>();
+        engine::copy_tick_state_into(core, *spare);
+        later_->spares.push_back(std::move(spare));
+    }
 }
 
 LogRecorder::~LogRecorder() {
@@ -107,7 +157,7 @@ LogRecorder::~LogRecorder() {
         later_->stopping = true;
         later_->queue.clear();
     }
-    later_->work.release();
+    later_->wake.notify_one();
     later_->thread.join();
 }
 
@@ -165,11 +215,11 @@ std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCo
     // A release carries no byte in the log's records, so its value and its
     // owner's low byte alike are left out.
     kx::replay::AcceptedCommand record = replay_command_record(command);
-    if (later_->running()) {
+    if (later_->running() && !later_->free_for_frame()) {
         std::lock_guard lock(later_->mutex);
         if (later_->failure) return {};
         if (!later_->settled()) {
-            later_->queue.push_back(Later::Command{record});
+            later_->queue_job(Later::Command{record});
             return {};
         }
     }
@@ -232,10 +282,10 @@ std::expected<void, std::string> LogRecorder::add_taken_snapshot(std::uint64_t t
         {
             std::lock_guard lock(l.mutex);
             if (l.failure) return {};
-            l.queue.push_back(std::move(job));
+            l.queue_job(std::move(job));
             ++l.snapshots;
         }
-        l.work.release();
+        l.wake.notify_one();
         return {};
     }
     auto written = write_snapshot(job.tick, job.state, false);
@@ -300,11 +350,11 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
 }
 
 void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
-    if (later_->running()) {
+    if (later_->running() && !later_->free_for_frame()) {
         std::lock_guard lock(later_->mutex);
         if (later_->failure) return;
         if (!later_->settled()) {
-            later_->queue.push_back(Later::Retain{tick});
+            later_->queue_job(Later::Retain{tick});
             return;
         }
     }
@@ -334,14 +384,12 @@ void LogRecorder::work() {
             std::unique_lock lock(l.mutex);
             while (!l.stopping && l.queue.empty()) {
                 l.busy = false;
+                l.quiet.store(true, std::memory_order_release);
                 l.idle.notify_all();
-                lock.unlock();
-                l.work.acquire();
-                lock.lock();
+                l.wake.wait(lock);
             }
             if (l.stopping) return;
-            job = std::move(l.queue.front());
-            l.queue.pop_front();
+            job = l.queue.take_front();
             l.busy = true;
         }
         std::optional<std::string> failed;
@@ -366,6 +414,7 @@ void LogRecorder::work() {
             }
             if (failed) {
                 l.failure = std::move(failed);
+                l.failed.store(true, std::memory_order_release);
                 l.queue.clear();
                 l.snapshots = 0;
             }
@@ -376,7 +425,7 @@ void LogRecorder::work() {
 
 void LogRecorder::settle() const {
     Later& l = *later_;
-    if (!l.running()) return;
+    if (!l.running() || l.quiet.load(std::memory_order_acquire)) return;
     std::unique_lock lock(l.mutex);
     l.idle.wait(lock, [&] { return l.settled(); });
 }
@@ -384,6 +433,7 @@ void LogRecorder::settle() const {
 std::optional<std::string> LogRecorder::later_failure(bool wait) {
     if (!later_->running()) return std::nullopt;
     if (wait) settle();
+    if (!later_->failed.load(std::memory_order_acquire)) return std::nullopt;
     std::lock_guard lock(later_->mutex);
     return later_->failure;
 }
