@@ -55,7 +55,7 @@ struct DigestCache {
 
     Digested digest(const StateCopy& copy) {
         hotseat_match::replay::ReplayMatch match = hotseat_match::replay::replay_match(*copy.start, *copy.core);
-        match.terrain = copy.terrain.get();
+        match.terrain = &copy.terrain->view;
         match.controls = copy.controls.get();
         if (!cache || start != copy.start) {
             auto created = hotseat_match::replay::ReplayCache::create(match);
