@@ -40,7 +40,7 @@ struct PlaneBuffers {
 
 class RecycledPlanes {
 public:
-    static constexpr std::size_t kSets = 2;
+    static constexpr std::size_t kSets = 8;
 
     // The newest sets are kept.
     void give(PlaneBuffers buffers) {
@@ -67,9 +67,10 @@ private:
     std::vector<PlaneBuffers> sets_;
 };
 
+// Never destroyed: planes let go while the process exits still give theirs.
 RecycledPlanes& recycled_planes() {
-    static RecycledPlanes recycled;
-    return recycled;
+    static RecycledPlanes* const recycled = new RecycledPlanes;
+    return *recycled;
 }
 
 }  // namespace
