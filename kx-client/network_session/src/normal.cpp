@@ -389,12 +389,16 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
         for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        auto canonical = hasher_->take(ticks[i].tick, &ticks[i].checkpoint);
+        // The workers digest the session's words too: the checkpoint's
+        // digest followed by the state's.
+        net::Digest session{};
+        auto canonical = hasher_->take(ticks[i].tick, &ticks[i].checkpoint, &session);
         if (!canonical) {
             drop_after(i);
             return text_error(canonical.error());
         }
-        auto filed = record_tick(ticks[i], *canonical);
+        KX_DCHECK(session == session_of(ticks[i].checkpoint, *canonical), "the workers' session digest");
+        auto filed = record_tick(ticks[i], *canonical, &session);
         if (!filed) {
             drop_after(i);
             return std::unexpected(filed.error());
@@ -426,8 +430,8 @@ std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
 }
 
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(
-    const UnfiledTick& tick, const net::Digest& canonical) {
-    const net::Digest session = session_of(tick.checkpoint, canonical);
+    const UnfiledTick& tick, const net::Digest& canonical, const net::Digest* digested) {
+    const net::Digest session = digested != nullptr ? *digested : session_of(tick.checkpoint, canonical);
     last_canonical_ = canonical;
     ring_.push(net::CapturedTick{tick.frames, tick.tick, session, canonical, tick.shared_words});
     if (!capture_dropped_ && (tick.tick + 1) % net::kCheckpointInterval == 0)

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -41,10 +42,21 @@ constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 
 using Digested = std::expected<base::Sha256Digest, std::string>;
 
-// A tick's digests: its state's, and that of the bytes submitted beside it.
+// A tick's digests: its state's, that of the bytes submitted beside it, and
+// the digest of those two (the bytes' first).
 struct TickDigests {
     Digested state;
     base::Sha256Digest beside{};
+    base::Sha256Digest joined{};
+
+    TickDigests(Digested digested, const std::vector<std::uint8_t>& bytes)
+        : state(std::move(digested)), beside(base::Sha256::digest(bytes)) {
+        if (!state) return;
+        std::array<std::uint8_t, 64> both{};
+        std::ranges::copy(beside, both.begin());
+        std::ranges::copy(*state, both.begin() + 32);
+        joined = base::Sha256::digest(both);
+    }
 };
 
 // The header cache of one thread that digests copies: a cache has one user
@@ -55,7 +67,7 @@ struct DigestCache {
 
     Digested digest(const StateCopy& copy) {
         hotseat_match::replay::ReplayMatch match = hotseat_match::replay::replay_match(*copy.start, *copy.core);
-        match.terrain = copy.terrain.get();
+        match.terrain = &copy.terrain->view;
         match.controls = copy.controls.get();
         if (!cache || start != copy.start) {
             auto created = hotseat_match::replay::ReplayCache::create(match);
@@ -73,9 +85,7 @@ struct StateHasher::Shared {
         StateCopy state;
         std::vector<std::uint8_t> beside;
 
-        TickDigests digest(DigestCache& cache) const {
-            return {cache.digest(state), base::Sha256::digest(beside)};
-        }
+        TickDigests digest(DigestCache& cache) const { return {cache.digest(state), beside}; }
     };
 
     std::mutex mutex;
@@ -197,7 +207,7 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state, std::vector<std::u
         }
     }
     if (!queued) {
-        TickDigests digest{shared_->caller.digest(state), base::Sha256::digest(beside)};
+        TickDigests digest{shared_->caller.digest(state), beside};
         shared_->file(tick, std::move(digest), std::move(state));
         return;
     }
@@ -213,7 +223,8 @@ void StateHasher::release() {
     if (wake) shared_->work.release();
 }
 
-std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick, base::Sha256Digest* beside) {
+std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick, base::Sha256Digest* beside,
+                                                                 base::Sha256Digest* joined) {
     std::unique_lock lock(shared_->mutex);
     const bool submitted = shared_->outstanding.erase(tick) == 1;
     KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
@@ -237,6 +248,7 @@ std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t t
     TickDigests digest = std::move(found->second);
     shared_->digests.erase(found);
     if (beside) *beside = digest.beside;
+    if (joined) *joined = digest.joined;
     return std::move(digest.state);
 }
 

@@ -3,7 +3,9 @@
 #include <sched.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -49,8 +51,11 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
         constexpr std::uint64_t kTicks = 40;
         for (std::uint64_t t = 0; t < kTicks; ++t) {
             if (t == kTicks / 2) {
-                // The landscape changes under the ticks still waiting.
-                rt.core().terrain.mask_bits[100] ^= 0x5A;
+                // The landscape is replaced under the ticks still waiting,
+                // as a commit replaces it.
+                TerrainPlanes changed = rt.core().terrain;
+                changed.mask_bits[100] ^= 0x5A;
+                rt.core().terrain = std::move(changed);
                 ++rt.core().landscape_revision;
             }
             if (t % 8 == 3) {
@@ -159,80 +164,147 @@ TEST(ActorCopies, EachCopyHoldsTheWholeLiveTable) {
     }
 }
 
-TEST(TerrainCopies, CopiesTheTerrainOnceARevisionAndKeepsWhatEachTickSaw) {
-    TerrainPlanes live = TerrainPlanes::blank(64, 32);
-    live.indexed.assign(64 * 32, 7);
-    live.material.assign(live.mask_bits.size(), 1);
-    TerrainCopies copies;
-    const auto first = copies.share(live, 4);
-    EXPECT_EQ(first->mask_bits, live.mask_bits);
-    EXPECT_EQ(first->indexed, live.indexed);
-    EXPECT_EQ(first->material, live.material);
-    EXPECT_EQ(copies.share(live, 4), first);
-
-    // A committed landscape counts the revision up: a fresh copy, while the
-    // ticks still waiting keep the planes they saw.
-    const std::vector<std::uint8_t> before = live.mask_bits;
-    live.mask_bits[5] ^= 0xFF;
-    const auto changed = copies.share(live, 5);
-    EXPECT_NE(changed, first);
-    EXPECT_EQ(changed->mask_bits, live.mask_bits);
-    EXPECT_EQ(first->mask_bits, before);
-
-    // Other planes under the same revision are copied, not taken for the old.
-    TerrainPlanes other = live;
-    other.indexed[0] = 9;
-    const auto moved = copies.share(other, 5);
-    EXPECT_NE(moved, changed);
-    EXPECT_EQ(moved->indexed, other.indexed);
+bool holds(std::span<const std::uint8_t> seen, const std::vector<std::uint8_t>& bytes) {
+    return std::ranges::equal(seen, bytes);
 }
 
-TEST(TerrainCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
-    TerrainPlanes live = TerrainPlanes::blank(64, 32);
-    live.indexed.assign(64 * 32, 7);
-    live.material.assign(live.mask_bits.size(), 1);
+TerrainPlanes retained_planes() {
+    TerrainPlanes planes = TerrainPlanes::blank(64, 32);
+    planes.indexed.assign(64 * 32, 7);
+    planes.material.assign(planes.mask_bits.size(), 1);
+    return planes;
+}
+
+// The ticks of a landscape read the live planes where they lie; replacing,
+// assigning over or destroying them leaves each tick's view with the bytes
+// it saw, and a copy of the planes is never the shared one.
+TEST(TerrainCopies, SharesTheLivePlanesAndKeepsWhatEachTickSaw) {
+    auto live = std::make_unique<TerrainPlanes>(retained_planes());
     TerrainCopies copies;
-    const std::uint8_t* planes = copies.share(live, 1)->mask_bits.data();
+    const auto first = copies.share(*live);
+    EXPECT_EQ(first->view.mask_bits.data(), live->mask_bits.data());
+    EXPECT_EQ(first->view.indexed.data(), live->indexed.data());
+    EXPECT_EQ(first->view.material.data(), live->material.data());
+    EXPECT_EQ(first->view.row_samples(), 64u);
+    EXPECT_EQ(copies.share(*live), first);
 
-    // Every tick's copy of revision 1 is dropped: revision 2 takes its memory.
-    live.mask_bits[3] ^= 0xFF;
-    live.indexed[4] = 2;
-    std::shared_ptr<const TerrainPlanes> second = copies.share(live, 2);
-    EXPECT_EQ(second->mask_bits.data(), planes);
-    EXPECT_EQ(second->mask_bits, live.mask_bits);
-    EXPECT_EQ(second->indexed, live.indexed);
+    const TerrainPlanes before = *live;
+    TerrainPlanes copy = *live;
+    EXPECT_NE(copy.share(), first);
 
-    // A tick still holds revision 2: revision 3 goes elsewhere.
-    const std::vector<std::uint8_t> seen = second->mask_bits;
-    live.mask_bits[3] ^= 0x0F;
-    auto third = copies.share(live, 3);
-    EXPECT_NE(third->mask_bits.data(), planes);
-    EXPECT_EQ(third->mask_bits, live.mask_bits);
-    EXPECT_EQ(second->mask_bits, seen);
+    // Replaced as a commit replaces them (moved over), assigned over as a
+    // restore does, destroyed with the match: each view keeps its bytes.
+    copy.mask_bits[5] ^= 0xFF;
+    *live = std::move(copy);
+    const auto replaced = copies.share(*live);
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(replaced->view.mask_bits.data(), live->mask_bits.data());
+    EXPECT_TRUE(holds(first->view.mask_bits, before.mask_bits));
+    EXPECT_TRUE(holds(first->view.indexed, before.indexed));
 
-    // Revision 2 let go while a tick holds revision 3: revision 4 takes the
-    // memory revision 2 had, and revision 3 keeps what it saw.
-    second.reset();
-    const std::vector<std::uint8_t> seen_third = third->mask_bits;
-    live.mask_bits[3] ^= 0xF0;
-    live.indexed[5] = 6;
-    auto fourth = copies.share(live, 4);
-    EXPECT_EQ(fourth->mask_bits.data(), planes);
-    EXPECT_EQ(fourth->mask_bits, live.mask_bits);
-    EXPECT_EQ(fourth->indexed, live.indexed);
-    EXPECT_EQ(third->mask_bits, seen_third);
+    TerrainPlanes restored = before;
+    restored.indexed[9] = 1;
+    const TerrainPlanes seen = *live;
+    *live = restored;
+    const auto assigned = copies.share(*live);
+    EXPECT_NE(assigned, replaced);
+    EXPECT_TRUE(holds(assigned->view.indexed, restored.indexed));
+    EXPECT_TRUE(holds(replaced->view.mask_bits, seen.mask_bits));
 
-    // Every copy held: each later landscape gets planes of its own, and what
-    // each tick saw stays.
-    std::vector<std::shared_ptr<const TerrainPlanes>> held{third, fourth};
-    for (std::uint64_t revision = 5; revision < 9; ++revision) {
-        live.mask_bits[revision] ^= 0xFF;
-        held.push_back(copies.share(live, revision));
-        EXPECT_EQ(held.back()->mask_bits, live.mask_bits);
+    live.reset();
+    EXPECT_TRUE(holds(assigned->view.indexed, restored.indexed));
+    EXPECT_TRUE(holds(first->view.material, before.material));
+}
+
+// Planes no tick reads any more are rewritten in place by an assignment;
+// the buffers of planes that ticks read past their replacement serve a
+// later copy once the last tick lets go.
+TEST(TerrainCopies, ReusesThePlanesMemoryOnceNoTickReadsIt) {
+    TerrainPlanes live = retained_planes();
+    TerrainCopies copies;
+    const std::uint8_t* unread = copies.share(live)->view.indexed.data();
+    TerrainPlanes next = live;
+    next.indexed[3] = 1;
+    live = next;
+    EXPECT_EQ(live.indexed.data(), unread);
+    EXPECT_EQ(live.indexed, next.indexed);
+
+    auto held = copies.share(live);
+    const std::uint8_t* read = held->view.indexed.data();
+    live = retained_planes();
+    EXPECT_NE(live.indexed.data(), read);
+    EXPECT_EQ(held->view.indexed[3], 1);
+    held.reset();
+    const TerrainPlanes staged = live;
+    EXPECT_EQ(staged.indexed.data(), read);
+    EXPECT_EQ(staged.indexed, live.indexed);
+    EXPECT_EQ(staged.mask_bits, live.mask_bits);
+    EXPECT_EQ(staged.material, live.material);
+}
+
+// Over the sample match's ticks, with its landscape changes, copies held
+// for a while and spent ones coming back in any order: each copy's view of
+// the terrain holds the planes of its tick byte for byte when let go.
+TEST(TerrainCopies, EachTickSeesItsOwnLandscapeOverAMatch) {
+    auto prepared = prepare_sample();
+    ASSERT_TRUE(prepared) << prepared.error().to_string();
+    auto config = prepared->offer(sample_choices({net::kHostPeer}));
+    ASSERT_TRUE(config);
+    auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
+    ASSERT_TRUE(match);
+    NormalHotseatRuntime& rt = match->runtime();
+    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
+    ASSERT_TRUE(cache);
+
+    struct Held {
+        StateCopy copy;
+        std::shared_ptr<const TerrainPlanes> whole;
+        std::uint64_t tick = 0;
+    };
+    TerrainCopies terrain;
+    ControlsCopies controls;
+    ActorCopies actors;
+    std::vector<Held> held;
+    std::vector<SpareCopy> spares;
+    std::shared_ptr<const TerrainPlanes> whole;
+    std::uint64_t revision = ~std::uint64_t{0};
+    std::uint64_t changes = 0;
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    const auto let_go = [&](std::size_t at) {
+        Held& h = held[at];
+        const hotseat_match::engine::TerrainPlanesView& view = h.copy.terrain->view;
+        EXPECT_TRUE(holds(view.mask_bits, h.whole->mask_bits) && holds(view.material, h.whole->material) &&
+                    holds(view.indexed, h.whole->indexed))
+            << "tick " << h.tick;
+        spares.emplace_back(std::move(h.copy.core), h.copy.actors_stamp, h.copy.present);
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (std::uint64_t tick = 0; changes < 8 && tick < 15'000 && !rt.core().state.turn.outcome; ++tick) {
+        if (rt.core().landscape_revision != revision) {
+            revision = rt.core().landscape_revision;
+            whole = std::make_shared<const TerrainPlanes>(rt.core().terrain);
+            ++changes;
+        }
+        SpareCopy spare;
+        if (!spares.empty() && next(4) != 0) {
+            const std::size_t at = next(static_cast<std::uint32_t>(spares.size()));
+            spare = std::move(spares[at]);
+            spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        auto copy = copy_state(rt, *cache, terrain, std::move(spare), &controls, &actors);
+        ASSERT_TRUE(copy) << copy.error();
+        held.push_back({std::move(*copy), whole, tick});
+        // Some copies are let go at once, others after many ticks.
+        while (held.size() > 40 || (!held.empty() && next(3) == 0))
+            let_go(next(4) == 0 ? 0 : next(static_cast<std::uint32_t>(held.size())));
+        ASSERT_TRUE(rt.step_tick(false));
     }
-    for (std::size_t i = 0; i < held.size(); ++i)
-        for (std::size_t j = i + 1; j < held.size(); ++j) EXPECT_NE(held[i]->mask_bits.data(), held[j]->mask_bits.data());
-    EXPECT_EQ(third->mask_bits, seen_third);
+    while (!held.empty()) let_go(held.size() - 1);
+    EXPECT_EQ(changes, 8u);
 }
 
 TEST(ControlsCopies, SharesTheControlsWhileTheyStayTheSameAndKeepsWhatEachTickSaw) {

@@ -235,7 +235,7 @@ void project_actor_tools(ProjectionWriter& w, const engine::MatchControls& contr
 // Block 16: the terrain plane, the cluster terrain's planes and the keys.
 std::expected<void, std::string> project_terrain(ProjectionWriter& w, const ReplayMatch& m,
                                                  const std::optional<base::Sha256Digest>& cached) {
-    const engine::TerrainPlanes& t = m.planes();
+    const engine::TerrainPlanesView t = m.planes();
     const kx::replay::ImageView plane{t.width,   t.height,  t.row_stride, t.clip.x0,
                                       t.clip.y0, t.clip.x1, t.clip.y1,    t.mask_bits};
     kx::replay::project_image_view(w, "terrain", plane);

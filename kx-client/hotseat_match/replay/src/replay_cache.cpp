@@ -69,7 +69,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
     } release{taken_};
 
     KX_TRY(refresh_header(m));
-    const engine::TerrainPlanes& terrain = m.planes();
+    const engine::TerrainPlanesView terrain = m.planes();
     if (terrain.indexed.empty()) {
         plane_.reset();
         return CachedHeader{header_, std::nullopt};
@@ -79,7 +79,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
 
 void ReplayCache::digest_plane_ahead(const ReplayMatch& m) {
     KX_CHECK(!taken_, "the replay cache has one user at a time");
-    const engine::TerrainPlanes& terrain = m.planes();
+    const engine::TerrainPlanesView terrain = m.planes();
     if (!terrain.indexed.empty()) (void)plane_digest(m, terrain.indexed);
 }
 

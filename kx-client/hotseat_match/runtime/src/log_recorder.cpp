@@ -102,7 +102,7 @@ struct LogRecorder::Later {
     // A piece of a snapshot's stream read from one of the terrain's planes.
     struct PlaneRun {
         std::size_t at = 0;  // in the stream
-        const std::vector<std::uint8_t> engine::TerrainPlanes::*plane = nullptr;
+        std::span<const std::uint8_t> engine::TerrainPlanesView::*plane = nullptr;
         std::size_t from = 0;  // in the plane
         std::size_t length = 0;
         bool operator==(const PlaneRun&) const = default;
@@ -137,12 +137,11 @@ LogRecorder::LogRecorder(const preparation::EngineMatchRuntime& match, replay::R
                          kx::replay::LogWriter writer)
     : match_(match), cache_(std::move(cache)), writer_(std::move(writer)), later_(std::make_unique<Later>()) {
     // The copies the snapshots take are made with the match, not on its
-    // frames: the terrain's planes, and a state copy for each snapshot that
-    // may wait for the worker, which later snapshots rewrite in place. A
-    // worker that shares the frame's processor runs behind it for a while,
-    // and a copy made then was fresh memory zeroed and faulted in mid-frame.
+    // frames: a state copy for each snapshot that may wait for the worker,
+    // which later snapshots rewrite in place. A worker that shares the
+    // frame's processor runs behind it for a while, and a copy made then was
+    // fresh memory zeroed and faulted in mid-frame.
     const engine::MatchCore& core = match.core();
-    (void)later_->terrain.share(core.terrain, core.landscape_revision);
     for (std::size_t i = 0; i < kWaitingSnapshots; ++i) {
         auto spare = std::make_unique<engine::MatchCore>();
         engine::copy_tick_state_into(core, *spare);
@@ -297,7 +296,7 @@ std::expected<void, std::string> LogRecorder::add_taken_snapshot(std::uint64_t t
 std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick, const StateCopy& state,
                                                              bool on_worker) {
     replay::ReplayMatch match = replay::replay_match(*state.start, *state.core);
-    match.terrain = state.terrain.get();
+    match.terrain = &state.terrain->view;
     replay::ReplayCache& cache = on_worker ? *later_->cache : cache_;
     provide_storage(cache, released_);
     auto projected = encode_match_copy(match, state.admission, cache);
@@ -317,13 +316,14 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
     Later& l = *later_;
     std::vector<Later::PlaneRun> runs;
     {
-        static constexpr const std::vector<std::uint8_t> engine::TerrainPlanes::*kPlanes[] = {
-            &engine::TerrainPlanes::mask_bits, &engine::TerrainPlanes::material, &engine::TerrainPlanes::indexed};
+        static constexpr std::span<const std::uint8_t> engine::TerrainPlanesView::*kPlanes[] = {
+            &engine::TerrainPlanesView::mask_bits, &engine::TerrainPlanesView::material,
+            &engine::TerrainPlanesView::indexed};
         std::size_t at = 0;
         for (const auto& piece : stream) {
             const auto p = reinterpret_cast<std::uintptr_t>(piece.data());
             for (const auto plane : kPlanes) {
-                const std::vector<std::uint8_t>& bytes = (*state.terrain).*plane;
+                const std::span<const std::uint8_t> bytes = state.terrain->view.*plane;
                 const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
                 if (!piece.empty() && p >= begin && p + piece.size() <= begin + bytes.size()) {
                     runs.push_back({at, plane, static_cast<std::size_t>(p - begin), piece.size()});

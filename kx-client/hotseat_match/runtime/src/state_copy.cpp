@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "kx/base/check.hpp"
@@ -15,34 +16,27 @@
 
 namespace kx::client::hotseat_match::runtime {
 
-std::shared_ptr<const engine::TerrainPlanes> TerrainCopies::share(const engine::TerrainPlanes& terrain,
-                                                                  std::uint64_t landscape_revision) {
-    const engine::PlanesKey key = engine::PlanesKey::of(terrain, landscape_revision);
-    if (copy_ && key_ == key) {
-        KX_DCHECK(copy_->mask_bits == terrain.mask_bits && copy_->material == terrain.material &&
-                      copy_->indexed == terrain.indexed,
-                  "a landscape revision keeps its planes' bytes");
-        return copy_;
+TerrainCopies::TerrainCopies() = default;
+TerrainCopies::TerrainCopies(TerrainCopies&&) noexcept = default;
+TerrainCopies& TerrainCopies::operator=(TerrainCopies&&) noexcept = default;
+TerrainCopies::~TerrainCopies() = default;
+
+std::shared_ptr<const engine::SharedPlanes> TerrainCopies::share(const engine::TerrainPlanes& terrain) {
+    std::shared_ptr<const engine::SharedPlanes> shared = terrain.share();
+#ifndef NDEBUG
+    const bool same = !checked_.owner_before(shared) && !shared.owner_before(checked_);
+    if (!same || !whole_) {
+        whole_ = std::make_unique<engine::TerrainPlanes>(terrain);
+        checked_ = shared;
     }
-    if (copy_ && copy_.use_count() != 1) {
-        // A tick still holds the current copy: it joins the earlier ones, and
-        // one of those that no tick holds any more (or a fresh one) is taken.
-        auto free = std::ranges::find_if(earlier_, [](const auto& c) { return c && c.use_count() == 1; });
-        if (free == earlier_.end()) free = std::ranges::find(earlier_, nullptr);
-        if (free == earlier_.end()) free = earlier_.begin();  // the ticks holding it keep it
-        std::swap(copy_, *free);
-        if (copy_ && copy_.use_count() != 1) copy_.reset();
-    }
-    if (copy_) {
-        // The readers let go of their copies with a release; this pairs with
-        // it, so that their reads of the old planes come before the writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        *copy_ = terrain;  // the planes' memory is kept: no fresh pages
-    } else {
-        copy_ = std::make_shared<engine::TerrainPlanes>(terrain);
-    }
-    key_ = key;
-    return copy_;
+    const auto holds = [](std::span<const std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    };
+    KX_DCHECK(holds(shared->view.mask_bits, whole_->mask_bits) && holds(shared->view.material, whole_->material) &&
+                  holds(shared->view.indexed, whole_->indexed),
+              "shared planes keep the bytes they had when first shared");
+#endif
+    return shared;
 }
 
 ControlsCopies::ControlsCopies() = default;
@@ -197,7 +191,7 @@ std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& run
     } else {
         engine::copy_tick_state_into(core, *copy.core);
     }
-    copy.terrain = terrain.share(core.terrain, core.landscape_revision);
+    copy.terrain = terrain.share(core.terrain);
     copy.admission = std::move(*admission);
     return copy;
 }

@@ -149,12 +149,15 @@ TEST(LogRecorder, ALandscapeChangeReachesTheSnapshotsAfterIt) {
     constexpr std::array<std::array<std::size_t, 2>, 4> kIndexedAt{{{2, 0}, {1, 3}, {3, 0}, {2, 0}}};
     for (std::uint64_t tick = 0; tick < 400; ++tick) {
         if (tick % 100 == 75) {
+            // Replaced, as a commit replaces the planes.
             engine::MatchCore& core = r.runtime->core();
-            core.terrain.mask_bits[core.terrain.mask_bits.size() / 2] ^= 0x10;
-            core.terrain.material[core.terrain.material.size() / 3] ^= 0x01;
-            if (!core.terrain.indexed.empty())
+            engine::TerrainPlanes changed = core.terrain;
+            changed.mask_bits[changed.mask_bits.size() / 2] ^= 0x10;
+            changed.material[changed.material.size() / 3] ^= 0x01;
+            if (!changed.indexed.empty())
                 for (const std::size_t quarter : kIndexedAt[tick / 100])
-                    if (quarter != 0) core.terrain.indexed[core.terrain.indexed.size() / 4 * quarter] ^= 0x05;
+                    if (quarter != 0) changed.indexed[changed.indexed.size() / 4 * quarter] ^= 0x05;
+            core.terrain = std::move(changed);
             ++core.landscape_revision;
         }
         std::optional<std::vector<std::uint8_t>> expected;

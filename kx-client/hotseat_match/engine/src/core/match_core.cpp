@@ -5,8 +5,11 @@
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <mutex>
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
@@ -25,6 +28,116 @@ TerrainPlanes TerrainPlanes::blank(std::uint16_t width, std::uint16_t height, bo
     planes.roof = roof ? 1u : 0u;
     return planes;
 }
+namespace {
+
+// Plane buffers that readers of shared planes let go of, for the next
+// copies: a few sets, taken whole.
+struct PlaneBuffers {
+    std::vector<std::uint8_t> mask_bits;
+    std::vector<std::uint8_t> material;
+    std::vector<std::uint8_t> indexed;
+};
+
+class RecycledPlanes {
+public:
+    static constexpr std::size_t kSets = 8;
+
+    // The newest sets are kept.
+    void give(PlaneBuffers buffers) {
+        std::lock_guard lock(mutex_);
+        if (sets_.size() == kSets) sets_.erase(sets_.begin());
+        sets_.push_back(std::move(buffers));
+    }
+
+    // The newest set whose buffers hold planes of `like`'s sizes, if any.
+    std::optional<PlaneBuffers> take(const TerrainPlaneFields& like) {
+        std::lock_guard lock(mutex_);
+        for (auto it = sets_.rbegin(); it != sets_.rend(); ++it)
+            if (it->mask_bits.capacity() >= like.mask_bits.size() &&
+                it->material.capacity() >= like.material.size() && it->indexed.capacity() >= like.indexed.size()) {
+                PlaneBuffers taken = std::move(*it);
+                sets_.erase(std::next(it).base());
+                return taken;
+            }
+        return std::nullopt;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<PlaneBuffers> sets_;
+};
+
+// Never destroyed: planes let go while the process exits still give theirs.
+RecycledPlanes& recycled_planes() {
+    static RecycledPlanes* const recycled = new RecycledPlanes;
+    return *recycled;
+}
+
+}  // namespace
+
+TerrainPlanes::TerrainPlanes(const TerrainPlanes& other) {
+    if (auto buffers = recycled_planes().take(other)) {
+        mask_bits = std::move(buffers->mask_bits);
+        material = std::move(buffers->material);
+        indexed = std::move(buffers->indexed);
+    }
+    // The buffers' capacity is kept: the bytes are copied into them.
+    TerrainPlaneFields::operator=(other);
+}
+
+SharedPlanes::~SharedPlanes() {
+    if (kept_mask_bits.capacity() != 0 || kept_material.capacity() != 0 || kept_indexed.capacity() != 0)
+        recycled_planes().give({std::move(kept_mask_bits), std::move(kept_material), std::move(kept_indexed)});
+}
+
+TerrainPlanes& TerrainPlanes::operator=(const TerrainPlanes& other) {
+    if (this != &other) {
+        let_go();
+        TerrainPlaneFields::operator=(other);
+    }
+    return *this;
+}
+
+TerrainPlanes& TerrainPlanes::operator=(TerrainPlanes&& other) noexcept {
+    if (this != &other) {
+        let_go();
+        TerrainPlaneFields::operator=(std::move(other));
+        readers_ = std::move(other.readers_);
+    }
+    return *this;
+}
+
+std::shared_ptr<const SharedPlanes> TerrainPlanes::share() const {
+    if (!readers_) readers_ = std::make_shared<SharedPlanes>(TerrainPlanesView::of(*this));
+    KX_DCHECK(readers_->view.mask_bits.data() == mask_bits.data() &&
+                  readers_->view.mask_bits.size() == mask_bits.size() &&
+                  readers_->view.material.data() == material.data() &&
+                  readers_->view.material.size() == material.size() &&
+                  readers_->view.indexed.data() == indexed.data() && readers_->view.indexed.size() == indexed.size(),
+              "shared planes are read where they lie");
+    return readers_;
+}
+
+void TerrainPlanes::let_go() noexcept {
+    if (!readers_) return;
+    if (readers_.use_count() > 1) {
+        // Moving the vectors leaves their buffers where the readers read them.
+        readers_->kept_mask_bits = std::move(mask_bits);
+        readers_->kept_material = std::move(material);
+        readers_->kept_indexed = std::move(indexed);
+    } else {
+        // The readers let go of the planes with a release; this pairs with
+        // it, so that their reads come before the planes' next writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    readers_.reset();
+}
+
+TerrainPlanesView TerrainPlanesView::of(const TerrainPlanes& planes) {
+    return {planes.width,     planes.height,         planes.row_stride, planes.samples,  planes.clip,
+            planes.roof,      planes.placement_keys, planes.mask_bits,  planes.material, planes.indexed};
+}
+
 namespace {
 
 // The controls a match starts with: the stock and delays of the setup, every

@@ -232,8 +232,10 @@ private:
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> digest_tick(
         const net::TickBatch& batch, bool ended);
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> file_unfiled();
+    // `session`, when given, is the tick's session digest as the digest
+    // workers took it (`session_of`).
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> record_tick(
-        const UnfiledTick& tick, const net::Digest& canonical);
+        const UnfiledTick& tick, const net::Digest& canonical, const net::Digest* session = nullptr);
     void record_frames(const net::TickBatch& batch);
     void latch_host_divergence();
     static net::Digest session_of(const net::Digest& checkpoint, const net::Digest& canonical);

@@ -54,9 +54,11 @@ public:
     // The digest of the state submitted for `tick` (or the projection's
     // error), waiting for it if need be; it is then forgotten. With
     // `beside`, the digest of the bytes submitted beside the state is
-    // written there.
+    // written there; with `joined`, the digest of that digest followed by
+    // the state's (of a digest taken, so only when one is given).
     [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick,
-                                                                      base::Sha256Digest* beside = nullptr);
+                                                                      base::Sha256Digest* beside = nullptr,
+                                                                      base::Sha256Digest* joined = nullptr);
     // A copy a hashed tick no longer needs, for the next tick's state (its
     // storage is reused), or none.
     SpareCopy spare();

@@ -34,14 +34,16 @@ struct ReplayMatch {
     std::uint8_t provenance = 0;      // 2 when the setup named no seed, else 0
     std::uint64_t world_options = 0;  // the packed world-object option bytes
     // The terrain's planes when they are not `core.terrain`: a copy of the
-    // match's state read on another thread shares one copy of them a
-    // landscape instead.
-    const engine::TerrainPlanes* terrain = nullptr;
+    // match's state read on another thread reads the planes the match
+    // shares while they stand instead (`engine::TerrainPlanes::share`).
+    const engine::TerrainPlanesView* terrain = nullptr;
     // The player controls when they are not `core.controls`: such a copy
     // shares them between the ticks that left them the same.
     const engine::MatchControls* controls = nullptr;
 
-    const engine::TerrainPlanes& planes() const { return terrain != nullptr ? *terrain : core.terrain; }
+    engine::TerrainPlanesView planes() const {
+        return terrain != nullptr ? *terrain : engine::TerrainPlanesView::of(core.terrain);
+    }
     const engine::MatchControls& player_controls() const { return controls != nullptr ? *controls : core.controls; }
 };
 

@@ -21,6 +21,7 @@ struct ActorTable;
 namespace kx::client::hotseat_match::engine {
 struct MatchControls;
 struct MatchCore;
+struct SharedPlanes;
 struct TerrainPlanes;
 }  // namespace kx::client::hotseat_match::engine
 namespace kx::client::hotseat_match::preparation {
@@ -32,23 +33,27 @@ class ReplayCache;
 
 namespace kx::client::hotseat_match::runtime {
 
-// The copy of the terrain handed to each tick while the landscape revision
-// is the same and the terrain still holds the same planes: the engine
-// replaces the planes only by committing new ones, which counts the
-// revision up, so they are copied once a landscape, not once a tick.
+// The terrain handed to each tick: the planes the match shares while they
+// stand (`engine::TerrainPlanes::share`), read where they lie, so that a
+// landscape change copies nothing for the ticks' readers. Debug builds keep
+// a whole copy of the planes each time they are first shared and check at
+// every later tick that they still hold its bytes.
 class TerrainCopies {
 public:
-    std::shared_ptr<const engine::TerrainPlanes> share(const engine::TerrainPlanes& terrain,
-                                                       std::uint64_t landscape_revision);
+    TerrainCopies();
+    TerrainCopies(TerrainCopies&&) noexcept;
+    TerrainCopies& operator=(TerrainCopies&&) noexcept;
+    ~TerrainCopies();
+
+    std::shared_ptr<const engine::SharedPlanes> share(const engine::TerrainPlanes& terrain);
 
 private:
-    engine::PlanesKey key_;
-    // Rewritten in place for the next landscape once no tick's copy holds it.
-    std::shared_ptr<engine::TerrainPlanes> copy_;
-    // Copies of earlier landscapes, kept for a later one once no tick's copy
-    // holds them: ticks whose digests wait for the end of their frame hold
-    // theirs past the next change, which then needs no fresh pages.
-    std::array<std::shared_ptr<engine::TerrainPlanes>, 2> earlier_;
+#ifndef NDEBUG
+    // The planes last shared, not held (a holder would keep their buffers
+    // from being rewritten in place), and the whole copy of them.
+    std::weak_ptr<const engine::SharedPlanes> checked_;
+    std::unique_ptr<engine::TerrainPlanes> whole_;
+#endif
 };
 
 // The copy of the player controls handed to each tick while they stay the
@@ -115,8 +120,8 @@ struct StateCopy {
     std::shared_ptr<const preparation::PreparedHotseatStart> start;
     // What the tick changed (`engine::copy_tick_state_into`).
     std::unique_ptr<engine::MatchCore> core;
-    // The terrain's planes, one copy shared by the ticks of a landscape.
-    std::shared_ptr<const engine::TerrainPlanes> terrain;
+    // The terrain's planes as the match shares them while they stand.
+    std::shared_ptr<const engine::SharedPlanes> terrain;
     // The runtime's admission words, which end the stream.
     std::vector<std::uint8_t> admission;
     // The controls when they are shared between ticks, read in place of

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -567,12 +568,32 @@ struct DrowningProvider {
 // row), the one-bit material mask in the collision mask's layout (set =
 // material whose cut shows the theme texture), the 256 x 256 theme texture,
 // shared between copies, and the edge colour that rims a cut.
-struct TerrainPlanes : terrain_source::OwnedTerrain {
+struct TerrainPlaneFields : terrain_source::OwnedTerrain {
     std::vector<std::uint8_t> indexed{};
     std::vector<std::uint8_t> material{};
     std::shared_ptr<const std::vector<std::uint8_t>> theme{};
     std::uint8_t edge_colour = 0;
     std::uint64_t samples = 0;  // indexed bytes a row; 0: the width
+};
+
+struct SharedPlanes;
+
+// The planes are never written in place once they are the match's: a
+// change stages a copy and replaces them with it. So readers on other
+// threads may read them where they lie (`share`): when planes so read are
+// replaced, assigned over or destroyed, their buffers pass to the readers,
+// who free them when the last lets go. A copy is never shared.
+struct TerrainPlanes : TerrainPlaneFields {
+    TerrainPlanes() = default;
+    // A copy takes its planes' memory from the buffers readers of shared
+    // planes let go of, when they fit: a landscape change copies the planes,
+    // and memory already in use costs no fresh pages.
+    TerrainPlanes(const TerrainPlanes& other);
+    TerrainPlanes(TerrainPlanes&& other) noexcept
+        : TerrainPlaneFields(std::move(other)), readers_(std::move(other.readers_)) {}
+    TerrainPlanes& operator=(const TerrainPlanes& other);
+    TerrainPlanes& operator=(TerrainPlanes&& other) noexcept;
+    ~TerrainPlanes() { let_go(); }
 
     static constexpr std::size_t kThemeSide = 256;
     // All-clear planes of the given size with the terrain source's row layout.
@@ -584,6 +605,51 @@ struct TerrainPlanes : terrain_source::OwnedTerrain {
     sim::MonoMaskMut material_mask_mut() { return sim::MonoMaskMut{material, mask().layout}; }
     bool has_roof() const { return roof != 0; }
     std::uint64_t row_samples() const { return samples != 0 ? samples : width; }
+
+    // The planes as they stand, for readers on another thread; the same
+    // object until the planes are replaced. Called on the planes' thread.
+    std::shared_ptr<const SharedPlanes> share() const;
+
+private:
+    // Hands the buffers to the readers, if any still read them.
+    void let_go() noexcept;
+
+    mutable std::shared_ptr<SharedPlanes> readers_;
+};
+
+// What the canonical stream reads of the terrain's planes, borrowed.
+struct TerrainPlanesView {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint64_t row_stride = 0;
+    std::uint64_t samples = 0;
+    sim::ClipRect clip{};
+    std::uint32_t roof = 0;
+    terrain_source::PlacementKeys placement_keys{};
+    std::span<const std::uint8_t> mask_bits;
+    std::span<const std::uint8_t> material;
+    std::span<const std::uint8_t> indexed;
+
+    static TerrainPlanesView of(const TerrainPlanes& planes);
+    std::uint64_t row_samples() const { return samples != 0 ? samples : width; }
+};
+
+// Shared planes as a reader sees them (`TerrainPlanes::share`); the buffers
+// it views are the terrain's while it keeps them, then its own.
+struct SharedPlanes {
+    explicit SharedPlanes(const TerrainPlanesView& view) : view(view) {}
+    SharedPlanes(const SharedPlanes&) = delete;
+    SharedPlanes& operator=(const SharedPlanes&) = delete;
+    // The buffers kept go to the next copies of planes (`TerrainPlanes`).
+    ~SharedPlanes();
+
+    TerrainPlanesView view;
+
+private:
+    friend struct TerrainPlanes;
+    std::vector<std::uint8_t> kept_mask_bits;
+    std::vector<std::uint8_t> kept_material;
+    std::vector<std::uint8_t> kept_indexed;
 };
 
 struct StampResources;
