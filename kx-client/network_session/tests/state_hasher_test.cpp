@@ -32,12 +32,8 @@ using hotseat_match::engine::TerrainPlanes;
 // reused; the bytes submitted beside it digest with it.
 TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
     for (const std::size_t workers : {std::size_t{0}, std::size_t{2}}) {
-        auto prepared = prepare_sample();
-        ASSERT_TRUE(prepared) << prepared.error().to_string();
-        auto config = prepared->offer(sample_choices({net::kHostPeer}));
-        ASSERT_TRUE(config);
-        auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
-        ASSERT_TRUE(match);
+        auto match = join_sample_host();
+        ASSERT_TRUE(match) << match.error().to_string();
         NormalHotseatRuntime& rt = match->runtime();
         auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
         ASSERT_TRUE(cache);
@@ -246,12 +242,8 @@ TEST(TerrainCopies, ReusesThePlanesMemoryOnceNoTickReadsIt) {
 // for a while and spent ones coming back in any order: each copy's view of
 // the terrain holds the planes of its tick byte for byte when let go.
 TEST(TerrainCopies, EachTickSeesItsOwnLandscapeOverAMatch) {
-    auto prepared = prepare_sample();
-    ASSERT_TRUE(prepared) << prepared.error().to_string();
-    auto config = prepared->offer(sample_choices({net::kHostPeer}));
-    ASSERT_TRUE(config);
-    auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
-    ASSERT_TRUE(match);
+    auto match = join_sample_host();
+    ASSERT_TRUE(match) << match.error().to_string();
     NormalHotseatRuntime& rt = match->runtime();
     auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
     ASSERT_TRUE(cache);
