@@ -247,19 +247,10 @@ namespace {
            same_list(a.address6, b.address6) && std::ranges::equal(a.teams, b.teams, same_list);
 }
 
-[[maybe_unused]] bool same_scene(const SceneTasks& a, const SceneTasks& b) {
-    return a.next_order == b.next_order &&
-           std::ranges::equal(a.children, b.children, [](const SceneChild& x, const SceneChild& y) {
-               return x.state == y.state && x.order == y.order && x.emission == y.emission && x.scale == y.scale &&
-                      x.zero == y.zero && x.sprite == y.sprite && x.font == y.font && x.word == y.word &&
-                      x.text == y.text && x.value == y.value && x.rise_speed == y.rise_speed;
-           });
-}
-
 // The parts in `which` of the state equal the whole copy's.
 [[maybe_unused]] bool same_parts(const MatchState& state, const EnvironmentUndo::Parts& whole, std::uint8_t which) {
     using U = EnvironmentUndo;
-    return ((which & U::kSceneTasks) == 0 || same_scene(state.environment.scene_tasks, whole.scene_tasks)) &&
+    return ((which & U::kSceneTasks) == 0 || state.environment.scene_tasks == whole.scene_tasks) &&
            ((which & U::kDrawTasks) == 0 || same_tree(state.draw_tasks, whole.draw_tasks)) &&
            ((which & U::kIndicators) == 0 || state.indicators == whole.indicators) &&
            ((which & U::kReadyMask) == 0 || state.ready_mask == whole.ready_mask) &&
