@@ -15,6 +15,7 @@
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/network_session/state_hasher.hpp"
+#include "kx/testkit/paired_timing.hpp"
 
 #include "session_fixture.hpp"
 
@@ -190,6 +191,54 @@ void BM_FrameOfTwelveLocalTicks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameOfTwelveLocalTicks)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kFramesOfTheMatch);
+
+// The two frames above in turns in one loop, each followed by its rest
+// (the network frame's digests are hashed in its own), the order
+// alternating: both see the same machine, so their ratio holds under load.
+// The counters are the mean microseconds of each frame's ticks and their
+// ratio, of the wall time and of the frame thread's processor time.
+void BM_FrameOfTwelveNetworkTicksAgainstLocal(benchmark::State& state) {
+    const auto live_host = [] {
+        NetworkMatch host = started_host();
+        host.defer_reports(true);
+        return host;
+    };
+    std::optional<NetworkMatch> m = live_host();
+    Bare bare;
+    testkit::ThreadTime network, local;
+    const auto network_frame = [&] {
+        (void)m->take_reports();
+        for (int i = 0; i < 12; ++i)
+            if (!agree_one(*m)) m = live_host();
+        m->release_digests();
+    };
+    const auto local_frame = [&] {
+        for (int i = 0; i < 12; ++i) {
+            auto stepped = bare.host->runtime().step_tick(false);
+            if (!stepped || bare.host->runtime().core().state.turn.outcome) bare = Bare{};
+        }
+    };
+    bool network_first = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == network_first)
+                network.add(network_frame);
+            else
+                local.add(local_frame);
+            rest_of_frame(state);
+        }
+        network_first = !network_first;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["network_us"] = network.wall / n * 1e6;
+    state.counters["local_us"] = local.wall / n * 1e6;
+    state.counters["ratio"] = network.wall / local.wall;
+    state.counters["cpu_ratio"] = network.cpu / local.cpu;
+}
+BENCHMARK(BM_FrameOfTwelveNetworkTicksAgainstLocal)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(kFramesOfTheMatch);
 
 void BM_EncodeSnapshot(benchmark::State& state) {
     Bare bare;
