@@ -102,9 +102,22 @@ struct NetworkRooms : ::testing::Test {
     }
     void TearDown() override { EXPECT_TRUE(service->faults().empty()) << ::testing::PrintToString(service->faults()); }
 
+    // Ann creates her room, its port typed between `before` and `after`. The
+    // port was free a moment ago, but a test running beside this one may
+    // have taken it since: then the room is tried on another.
+    std::optional<std::string> create_room(std::string_view before = "", std::string_view after = "") {
+        for (int attempt = 1;; ++attempt) {
+            ann->mp().port_text = fmt::format("{}{}{}", before, room_port - kRoomPortOffset, after);
+            auto created = ann->shell->create_room();
+            if (!created || created->find("Address already in use") == std::string::npos || attempt == 5)
+                return created;
+            room_port = free_port();
+        }
+    }
+
     // Ann hosts; Bob finds the room's listing, enters through it and is admitted.
     void enter_through_listing() {
-        ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+        ASSERT_EQ(create_room(), std::nullopt);
         std::optional<TestLobby> listed;
         ASSERT_TRUE(pump_until({ann.get()}, [&] { return (listed = listed_room(*service)).has_value(); }));
         bob->shell->find_games();
@@ -146,9 +159,8 @@ TEST_F(NetworkRooms, FieldChecksChangeNothing) {
 }
 
 TEST_F(NetworkRooms, HostsOnThePortPlusTwoNamedAfterThePlayer) {
-    ann->mp().port_text = " +" + std::to_string(room_port - kRoomPortOffset) + "  ";
     ann->mp().room_name_text = "   ";
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(" +", "  "), std::nullopt);
     EXPECT_EQ(ann->mp().status, "You created the room Ann's room.");
     EXPECT_EQ(ann->room().name, "Ann's room");
     EXPECT_EQ(ann->shell->create_room(), "Leave this room before creating another.");
@@ -231,7 +243,7 @@ TEST_F(NetworkRooms, PrivateLinesGoToEachHighlightedPlayer) {
 
 TEST_F(NetworkRooms, PasswordRetryAdmitsTheGuest) {
     ann->mp().game_password = "secret";
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(), std::nullopt);
     bob->shell->enter_room(fmt::format("enet://127.0.0.1:{}", room_port), "Ann's room");
     ASSERT_TRUE(pump_until({ann.get(), bob.get()}, [&] {
         return bob->mp().status == "This room needs a password. Type it below and click Join.";
@@ -317,7 +329,7 @@ TEST_F(NetworkRooms, GuestWaitsForTheFirstStateBeforeListing) {
     std::unique_ptr<network_transport::enet::EnetTransport> game;
     ASSERT_NO_FATAL_FAILURE(host_public_game(*bob, game));
     ann->mp().game_password = "secret";
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(), std::nullopt);
     bob->shell->enter_room(fmt::format("enet://127.0.0.1:{}", room_port), "Ann's room");
     // Refused a state until the password is given: nothing sent, nothing remembered.
     ASSERT_TRUE(pump_until({ann.get(), bob.get()}, [&] { return bob->room().guest->challenge.has_value(); }));
@@ -428,7 +440,7 @@ TEST_F(NetworkRooms, RoomDialogSendsPrivatelyOrToEveryone) {
 
 TEST_F(NetworkRooms, OnlineScreenSeesTheRoomWaitForItsPassword) {
     ann->mp().game_password = "secret";
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(), std::nullopt);
     EXPECT_FALSE(online_room_view(*ann)->password_wait);
     bob->shell->enter_room(fmt::format("enet://127.0.0.1:{}", room_port), "Ann's room");
     ASSERT_TRUE(pump_until({ann.get(), bob.get()}, [&] { return bob->room().guest->challenge.has_value(); }));
@@ -447,7 +459,7 @@ TEST_F(NetworkRooms, OnlineScreenSeesTheRoomWaitForItsPassword) {
 TEST_F(NetworkRooms, RelayRegistrationHostsTheRoomOrSaysWhy) {
     // Nothing answers on port 1.
     ann->mp().servers.relay = "127.0.0.1:1";
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(), std::nullopt);
     EXPECT_EQ(ann->mp().status, "Contacting the relay server…");
     ASSERT_TRUE(pump_until({ann.get()}, [&] { return !ann->mp().room_relay; }));
     EXPECT_FALSE(ann->mp().room);
@@ -459,7 +471,7 @@ TEST_F(NetworkRooms, RelayRegistrationHostsTheRoomOrSaysWhy) {
     auto relay = testkit::net::TestRelay::start(script);
     ASSERT_TRUE(relay) << relay.error();
     ann->mp().servers.relay = fmt::format("127.0.0.1:{}", (*relay)->port());
-    ASSERT_EQ(ann->shell->create_room(), std::nullopt);
+    ASSERT_EQ(create_room(), std::nullopt);
     ASSERT_TRUE(pump_until({ann.get()}, [&] { return ann->mp().room.has_value(); })) << ann->mp().status;
     EXPECT_EQ(ann->mp().status, "You created the room Ann's room.");
     std::optional<TestLobby> listed;
