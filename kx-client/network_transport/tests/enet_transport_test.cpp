@@ -543,7 +543,14 @@ TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
     // hold up to its waiting-data limit (1 MiB) of fragments before the
     // refusal, with its own bookkeeping and the allocator's slack beside
     // it. Keeping the message whole would take more than seven times as much.
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed memory back from reuse for a while,
+    // so the fragments ENet frees on the way stay resident too: still well
+    // under the message.
+    constexpr std::size_t kHostMemoryBound = 12u << 20;
+#else
     constexpr std::size_t kHostMemoryBound = 4u << 20;
+#endif
     EnetTransport host_transport = open_host();
     const std::uint16_t port = host_transport.local_address().port;
     Polled host{&host_transport};
