@@ -112,14 +112,16 @@ void rest_of_frame(benchmark::State& state) {
     state.ResumeTiming();
 }
 
+// The host as a live session runs it: its reports wait for the next frame.
+NetworkMatch live_host() {
+    NetworkMatch host = started_host();
+    host.defer_reports(true);
+    return host;
+}
+
 // As a live session does, the frame starts by sending what the last
 // frame's report ticks left (their digests hashed during its rest).
 void BM_FrameOfTwelveNetworkTicks(benchmark::State& state) {
-    const auto live_host = [] {
-        NetworkMatch host = started_host();
-        host.defer_reports(true);
-        return host;
-    };
     std::optional<NetworkMatch> m = live_host();
     std::size_t reports = 0;
     std::size_t landscapes = 0;  // ticks that changed the landscape
@@ -198,11 +200,6 @@ BENCHMARK(BM_FrameOfTwelveLocalTicks)->Unit(benchmark::kMicrosecond)->UseRealTim
 // The counters are the mean microseconds of each frame's ticks and their
 // ratio, of the wall time and of the frame thread's processor time.
 void BM_FrameOfTwelveNetworkTicksAgainstLocal(benchmark::State& state) {
-    const auto live_host = [] {
-        NetworkMatch host = started_host();
-        host.defer_reports(true);
-        return host;
-    };
     std::optional<NetworkMatch> m = live_host();
     Bare bare;
     testkit::ThreadTime network, local;
