@@ -12,6 +12,7 @@
 #include "kx/client/results/original_text.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -57,6 +58,30 @@ void BM_ExpandOriginalTextAnchorMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);
 }
 BENCHMARK(BM_ExpandOriginalTextAnchorMemcpy);
+
+// The two above in turns in one loop, each side a batch of 1,024, so that
+// both see the same machine: their ratio holds under load.
+void BM_ExpandOriginalTextAgainstMemcpy(benchmark::State& state) {
+    constexpr int kBatch = 1024;
+    const std::string text = text_with_keys();
+    std::vector<char> out(text.size());
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                auto lines = results::expand_original_text(text, kValues);
+                benchmark::DoNotOptimize(lines.line(0).data());
+            }
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                std::memcpy(out.data(), text.data(), text.size());
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+        });
+}
+BENCHMARK(BM_ExpandOriginalTextAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 // The same keys with a line mark after each piece: 32 lines.
 void BM_ExpandOriginalTextOfLines(benchmark::State& state) {
