@@ -20,6 +20,7 @@
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/platform/audio_host.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
 
@@ -57,34 +58,45 @@ struct CueFolder {
     }
 };
 
-void BM_ApplySixteenCueCommit(benchmark::State& state) {
+// A committed record of the sixteen cues over the folder's cached samples,
+// and the cue audio that applies it to its own output.
+struct SixteenCueCommit {
     CueFolder folder;
-    auto binding = std::make_shared<preparation::Binding>();
-    binding->source = folder.index;
-    binding->session = 1;
+    std::shared_ptr<preparation::Binding> binding = std::make_shared<preparation::Binding>();
     cue_audio::MovementAudioCommit commit;
-    commit.binding = binding;
-    for (std::uint32_t k = 0; k < kCues; ++k) {
-        binding->roster.push_back({"", 1 + k / 8, 1 + k % 8});
-        preparation::ActorCue cue;
-        cue.effect_mode = 1;
-        cue.effect_priority = 3;
-        cue.team = cue.checked_team = 1 + k / 8;
-        cue.kelbo = 1 + k % 8;
-        cue.cue = kFirstEffect + k;
-        commit.emissions.emplace_back(cue);
-    }
-    platform::AudioHost host(std::make_unique<KeepingBackend>());
-    host.open();
+    platform::AudioHost host{std::make_unique<KeepingBackend>()};
     cue_audio::CueAudio audio;
     kx::client::match_ui::MatchPageState status;
     std::string problem;
-    const std::uint64_t data = kx::client::hotseat_match::runtime::folder_identity(folder.index.get());
-    for (auto _ : state) {
+    std::uint64_t data = 0;
+
+    SixteenCueCommit() {
+        binding->source = folder.index;
+        binding->session = 1;
+        commit.binding = binding;
+        for (std::uint32_t k = 0; k < kCues; ++k) {
+            binding->roster.push_back({"", 1 + k / 8, 1 + k % 8});
+            preparation::ActorCue cue;
+            cue.effect_mode = 1;
+            cue.effect_priority = 3;
+            cue.team = cue.checked_team = 1 + k / 8;
+            cue.kelbo = 1 + k % 8;
+            cue.cue = kFirstEffect + k;
+            commit.emissions.emplace_back(cue);
+        }
+        host.open();
+        data = kx::client::hotseat_match::runtime::folder_identity(folder.index.get());
+    }
+    void apply() {
         ++commit.commit_tick;
         cue_audio::apply_audio_commit(1, audio, status, host, problem, data, commit);
     }
-    if (!problem.empty()) state.SkipWithError(problem.c_str());
+};
+
+void BM_ApplySixteenCueCommit(benchmark::State& state) {
+    SixteenCueCommit record;
+    for (auto _ : state) record.apply();
+    if (!record.problem.empty()) state.SkipWithError(record.problem.c_str());
 }
 BENCHMARK(BM_ApplySixteenCueCommit)->Unit(benchmark::kMicrosecond);
 
@@ -186,16 +198,18 @@ private:
     std::size_t position_ = 0;
 };
 
-// Sixteen menu sounds started through the audio host, each over the reader
-// `reader` makes of the sound's bytes.
+// Sixteen menu sounds started through an audio host of their own, each over
+// the reader `reader` makes of the sound's bytes.
 template <class MakeReader>
-void play_sixteen_menu_sounds(benchmark::State& state, MakeReader reader) {
+struct SixteenMenuSounds {
     CueFolder folder;
-    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
-    platform::AudioHost host(std::make_unique<KeepingBackend>());
-    host.open();
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
+    platform::AudioHost host{std::make_unique<KeepingBackend>()};
+    MakeReader reader;
     bool refused = false;
-    for (auto _ : state) {
+
+    explicit SixteenMenuSounds(MakeReader make) : reader(std::move(make)) { host.open(); }
+    void play() {
         for (std::uint32_t k = 0; k < kCues; ++k) {
             // The menu's capacity is eight plain effects: every eighth start makes room.
             if (k % platform::kEffectsVoiceCapacity == 0)
@@ -204,15 +218,42 @@ void play_sixteen_menu_sounds(benchmark::State& state, MakeReader reader) {
             refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;
         }
     }
-    if (refused) state.SkipWithError("a voice was refused");
+};
+
+template <class MakeReader>
+void play_sixteen_menu_sounds(benchmark::State& state, MakeReader reader) {
+    SixteenMenuSounds<MakeReader> sounds(std::move(reader));
+    for (auto _ : state) sounds.play();
+    if (sounds.refused) state.SkipWithError("a voice was refused");
 }
 
-void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
-    play_sixteen_menu_sounds(state, [](const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
-        return std::make_shared<platform::MemoryReader>(*bytes);
-    });
+// Each menu sound over its own copy of the bytes, as `play_menu_sound` is given them.
+std::shared_ptr<platform::AudioReader> copied_reader(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+    return std::make_shared<platform::MemoryReader>(*bytes);
 }
+
+void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) { play_sixteen_menu_sounds(state, copied_reader); }
 BENCHMARK(BM_PlayMenuSoundSixteenVoices)->Unit(benchmark::kMicrosecond);
+
+// The record and the sixteen menu sounds in turns in one loop, so that both
+// see the same machine; each side a batch of 1,024, which keeps the clocks'
+// own cost out of the ratio.
+void BM_ApplySixteenCueCommitAgainstPlayMenuSound(benchmark::State& state) {
+    constexpr int kBatch = 1024;
+    SixteenCueCommit record;
+    SixteenMenuSounds sounds(copied_reader);
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) record.apply();
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) sounds.play();
+        });
+    if (!record.problem.empty()) state.SkipWithError(record.problem.c_str());
+    if (sounds.refused) state.SkipWithError("a voice was refused");
+}
+BENCHMARK(BM_ApplySixteenCueCommitAgainstPlayMenuSound)->Unit(benchmark::kMicrosecond);
 
 // The same starts as above over one shared copy of the bytes, as the
 // record's voices have them: the one above also copies each sound's bytes
