@@ -32,6 +32,21 @@ TEST(ProgressWait, AFigureThatNeverStopsMovingEndsAtTheCap) {
     EXPECT_NE(wait.why().find("still moving at the wait's cap"), std::string::npos) << wait.why();
 }
 
+// However loaded the machine, a capped wait ends within the longest cap,
+// under the suite's time for a test; on a machine loaded less it ends at its
+// scaled cap as before.
+TEST(ProgressWait, AScaledCapEndsWithinTheLongestCap) {
+    const Clock::time_point start{};
+    ProgressWait wait(1000ms, 15min, start);
+    const auto ends = std::min<std::chrono::milliseconds>(scaled(15min), ProgressWait::kLongestCap);
+    int figure = 0;
+    EXPECT_TRUE(wait.moving(++figure, start + ends - 1ms));
+    EXPECT_FALSE(wait.moving(++figure, start + ProgressWait::kLongestCap));
+    // A cap asked for above the longest is kept as asked.
+    ProgressWait longer(1000ms, 40min, start);
+    EXPECT_TRUE(longer.moving(++figure, start + 40min - 1ms));
+}
+
 TEST(ProgressWait, ACapBelowTheQuietLimitLeavesTheQuietLimitWhole) {
     const Clock::time_point start{};
     ProgressWait wait(2000ms, 500ms, start);

@@ -74,14 +74,19 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `cap`, when given, bounds the whole wait however much moves (scaled
-    // too): set far above a normal run, it ends a wait on something that
-    // keeps moving without ever arriving, such as a page whose animation
-    // runs on while what the wait is for never shows.
+    // too, up to `kLongestCap`): set far above a normal run, it ends a wait
+    // on something that keeps moving without ever arriving, such as a page
+    // whose animation runs on while what the wait is for never shows.
     explicit ProgressWait(std::chrono::milliseconds quiet_limit,
                           std::optional<std::chrono::milliseconds> cap = std::nullopt, Clock::time_point now = Clock::now())
         : limit_(scaled(quiet_limit)), moved_(now) {
-        if (cap) cap_ = now + std::max(scaled(*cap), limit_);
+        if (cap) cap_ = now + std::max(std::min(scaled(*cap), std::max(*cap, kLongestCap)), limit_);
     }
+
+    // However loaded the machine, a capped wait ends by then: under the
+    // suite's 30 minutes for a test, so that a test whose wait never arrives
+    // fails with what it waited for rather than being stopped silently.
+    static constexpr std::chrono::milliseconds kLongestCap = std::chrono::minutes(20);
 
     // Notes the progress figure as it stands now; false once it has not
     // changed for the quiet limit, or once the cap has passed. The first
