@@ -48,9 +48,7 @@ std::expected<PreparedNetworkMatch, NetworkMatchError> prepare_long() {
 
 // A host alone with the computer team, started.
 NetworkMatch started_host(bool long_match = false) {
-    auto prepared = long_match ? prepare_long() : prepare_sample();
-    auto config = prepared->offer(sample_choices({net::kHostPeer}));
-    auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
+    auto match = join_host(long_match ? prepare_long() : prepare_sample());
     auto ready = match->ready();
     (void)match->coordinator().accept_ready(net::kHostPeer, *ready);
     (void)match->coordinator().accept_start(net::kHostPeer, *match->coordinator().start_barrier());

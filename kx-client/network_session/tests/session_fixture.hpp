@@ -62,14 +62,15 @@ inline OfferChoices sample_choices(std::vector<net::PeerId> peers, std::uint8_t 
     return c;
 }
 
-// The host alone in its session with the computer team, joined and not
-// started.
-inline std::expected<NetworkMatch, NetworkMatchError> join_sample_host() {
-    auto prepared = prepare_sample();
+// The host alone in the session of `prepared` with the computer team,
+// joined and not started.
+inline std::expected<NetworkMatch, NetworkMatchError> join_host(
+    std::expected<PreparedNetworkMatch, NetworkMatchError> prepared) {
     if (!prepared) return std::unexpected(std::move(prepared.error()));
     auto config = prepared->offer(sample_choices({net::kHostPeer}));
     if (!config) return std::unexpected(std::move(config.error()));
     return PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
 }
+inline std::expected<NetworkMatch, NetworkMatchError> join_sample_host() { return join_host(prepare_sample()); }
 
 }  // namespace kx::client::network_session::testing
