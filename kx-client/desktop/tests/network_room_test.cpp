@@ -97,8 +97,7 @@ struct NetworkRooms : ::testing::Test {
         service = std::move(*started);
         ann = std::make_unique<NetShell>("Ann", service->address());
         bob = std::make_unique<NetShell>("Bob", service->address());
-        room_port = free_port();
-        ann->mp().port_text = std::to_string(room_port - kRoomPortOffset);
+        room_port = free_port();  // typed by `create_room`
     }
     void TearDown() override { EXPECT_TRUE(service->faults().empty()) << ::testing::PrintToString(service->faults()); }
 
