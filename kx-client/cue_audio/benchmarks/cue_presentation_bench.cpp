@@ -203,7 +203,8 @@ private:
 template <class MakeReader>
 struct SixteenMenuSounds {
     CueFolder folder;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes =
+        std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
     platform::AudioHost host{std::make_unique<KeepingBackend>()};
     MakeReader reader;
     bool refused = false;
