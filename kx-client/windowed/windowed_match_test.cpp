@@ -288,6 +288,41 @@ std::optional<AccessibleNode> confirm_quit(Session& s, const std::string& step, 
     return s.wait(step, "push button", "Yes");
 }
 
+// The question the match menu asks before it draws the round.
+constexpr const char* kDrawQuestion = "End this round as a draw?";
+
+// The match menu's "Yes" to `question`, asked once `entry` is clicked. A
+// click the menu did not take is given again, as a person would; one that
+// another row took (another question is asked) is answered "No" first, so
+// that the road never confirms what it did not choose.
+std::optional<AccessibleNode> ask_in_match_menu(Session& s, const std::string& step, const std::string& entry,
+                                                const std::string& question) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto row = s.wait(step, "push button", entry);
+        if (!row) return std::nullopt;
+        s.click(*row);
+        bool other = false;
+        const bool asked = s.answered(
+            [&] {
+                const AccessibleTree t = s.tree();
+                if (!t.find("push button", "Yes")) return false;
+                other = !t.find("label", question);
+                return true;
+            },
+            10 * kFramesASecond);
+        if (asked && !other) break;
+        if (!other) continue;
+        std::cout << step << ": " << entry << " asked another question than \"" << question << "\"; No\n";
+        auto no = s.wait(step + ": another question", "push button", "No");
+        if (!no) return std::nullopt;
+        s.click(*no);
+    }
+    return s.wait_for(step + ": " + entry, "no \"" + question + "\" with its Yes",
+                      [&](const AccessibleTree& t) -> const AccessibleNode* {
+                          return t.find("label", question) ? t.find("push button", "Yes") : nullptr;
+                      });
+}
+
 // Quit game from the match menu, confirmed: the setup comes back.
 void quit_to_setup(Session& s, const std::string& step) {
     auto quit = open_match_menu(s, step + ": match menu", "Quit game");
@@ -797,15 +832,7 @@ void draw_the_round(Session& s) {
                 if (n.role == "label" && (n.name.ends_with(" round wins") || n.name.ends_with(" round win"))) return &n;
             return nullptr;
         }));
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        auto draw = s.wait("match menu", "push button", "Draw game");
-        ASSERT_TRUE(draw);
-        s.click(*draw);
-        // A click the menu did not take is given again, as a person would.
-        asked = s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond);
-    }
-    auto yes = s.wait("match menu: draw", "push button", "Yes");
+    auto yes = ask_in_match_menu(s, "match menu", "Draw game", kDrawQuestion);
     ASSERT_TRUE(yes);
     s.click(*yes);
     ASSERT_TRUE(s.wait_for("the drawn round's results", "no results", round_end, kStartLimit));
@@ -1140,15 +1167,7 @@ TEST(WindowedMatch, OriginalLook) {
 // and no next round of a series on offer.
 void draw_the_mission(Session& s) {
     ASSERT_TRUE(open_match_menu(s, "mission: match menu", "Draw game"));
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        auto draw = s.wait("mission: match menu", "push button", "Draw game");
-        ASSERT_TRUE(draw);
-        s.click(*draw);
-        // A click the menu did not take is given again, as a person would.
-        asked = s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond);
-    }
-    auto yes = s.wait("mission: match menu: draw", "push button", "Yes");
+    auto yes = ask_in_match_menu(s, "mission: match menu", "Draw game", kDrawQuestion);
     ASSERT_TRUE(yes);
     s.click(*yes);
     auto outcome = s.wait_for(

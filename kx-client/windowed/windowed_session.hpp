@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,9 @@ inline constexpr std::size_t kFramesASecond = 60;
 // How long a window that draws no more must hold still before an input
 // counts as not taken.
 inline constexpr auto kAnswerIdle = 3s;
+// How long a program that draws no frame counts as at rest: its page no
+// longer moves.
+inline constexpr auto kAtRest = 500ms;
 
 inline std::filesystem::path program_path() {
     const char* p = std::getenv("KX_WINDOWED_PROGRAM");
@@ -695,6 +699,15 @@ private:
         const auto size = std::filesystem::file_size(frame_times_path(), ec);
         return ec ? 0 : size;
     }
+    // How long ago the program wrote its last frame timing (from the start
+    // of time when it has written none).
+    std::chrono::nanoseconds since_last_frame() const {
+        std::error_code ec;
+        const auto written = std::filesystem::last_write_time(frame_times_path(), ec);
+        if (ec) return std::chrono::nanoseconds::max();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::filesystem::file_time_type::clock::now() -
+                                                                    written);
+    }
     std::size_t frames_since(std::uintmax_t from) const {
         std::ifstream in(frame_times_path(), std::ios::binary);
         in.seekg(static_cast<std::streamoff>(from));
@@ -702,17 +715,30 @@ private:
             std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
     }
     // The same for an object to click: a page sliding in moves its objects,
-    // so it counts as found once two reads in a row show it in one place.
+    // so it counts as found once it has held one place over a frame the
+    // program drew, or while the program draws nothing (a page at rest).
+    // Two reads within one frame show one place however fast the page still
+    // slides: on a busy machine a card opening over 0.45 s takes a few slow
+    // frames, and a click where it stood at the first of them lands on the
+    // row below.
     template <class Find>
     std::optional<AccessibleNode> settled(const std::string& step, const std::string& missing,
                                           std::chrono::milliseconds limit, Find find) {
         std::optional<AccessibleNode> before;
+        std::uintmax_t drawn_at_first = 0;          // frames counted after the read that first showed it there
+        std::uintmax_t drawn = frame_times_size();  // frames counted before this read
+        const auto at_rest = scaled(kAtRest);
         return until(step, missing, limit, [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const std::uintmax_t before_read = std::exchange(drawn, frame_times_size());
             const AccessibleNode* n = find(t);
             const bool same = n != nullptr && before && before->x == n->x && before->y == n->y &&
                               before->width == n->width && before->height == n->height;
-            before = n != nullptr ? std::optional(*n) : std::nullopt;
-            return same ? n : nullptr;
+            if (!same) {
+                before = n != nullptr ? std::optional(*n) : std::nullopt;
+                drawn_at_first = drawn;
+                return nullptr;
+            }
+            return before_read > drawn_at_first || since_last_frame() >= at_rest ? n : nullptr;
         });
     }
 
