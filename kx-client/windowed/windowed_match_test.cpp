@@ -274,25 +274,14 @@ std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& ste
     return s.wait(step, "push button", name);
 }
 
-// "Quit game" pressed and its confirmation's Yes found. A press in the
-// frame that opened the menu gives the menu no input, and a sanitized
-// build can hold that frame through several reads: the press is made
-// again, as a person would, while no confirmation shows.
-std::optional<AccessibleNode> confirm_quit(Session& s, const std::string& step, const AccessibleNode& quit) {
-    for (int press = 0; press < 3; ++press) {
-        s.click(quit);
-        if (s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond))
-            return s.wait(step, "push button", "Yes");
-        std::cout << step << ": no confirmation; Quit game again\n";
-    }
-    return s.wait(step, "push button", "Yes");
-}
-
-// The question the match menu asks before it draws the round.
+// The questions the match menu asks before it draws the round or quits.
 constexpr const char* kDrawQuestion = "End this round as a draw?";
+constexpr const char* kQuitQuestion = "Quit this match and return to setup?";
 
 // The match menu's "Yes" to `question`, asked once `entry` is clicked. A
-// click the menu did not take is given again, as a person would; one that
+// click the menu did not take is given again, as a person would (a press
+// in the frame that opened the menu gives the menu no input, and a
+// sanitized build can hold that frame through several reads); one that
 // another row took (another question is asked) is answered "No" first, so
 // that the road never confirms what it did not choose.
 std::optional<AccessibleNode> ask_in_match_menu(Session& s, const std::string& step, const std::string& entry,
@@ -325,9 +314,8 @@ std::optional<AccessibleNode> ask_in_match_menu(Session& s, const std::string& s
 
 // Quit game from the match menu, confirmed: the setup comes back.
 void quit_to_setup(Session& s, const std::string& step) {
-    auto quit = open_match_menu(s, step + ": match menu", "Quit game");
-    ASSERT_TRUE(quit);
-    auto yes = confirm_quit(s, step + ": quit", *quit);
+    ASSERT_TRUE(open_match_menu(s, step + ": match menu", "Quit game"));
+    auto yes = ask_in_match_menu(s, step + ": match menu", "Quit game", kQuitQuestion);
     ASSERT_TRUE(yes);
     s.shoot("quit-game");
     s.click(*yes);
@@ -1054,9 +1042,8 @@ TEST(WindowedMatch, SavedReplayAfterQuit) {
         s.finish();
         return;
     }
-    auto quit = open_match_menu(s, "quit: match menu", "Quit game");
-    ASSERT_TRUE(quit);
-    auto yes = confirm_quit(s, "quit: confirm", *quit);
+    ASSERT_TRUE(open_match_menu(s, "quit: match menu", "Quit game"));
+    auto yes = ask_in_match_menu(s, "quit: match menu", "Quit game", kQuitQuestion);
     ASSERT_TRUE(yes);
     s.click(*yes);
     ASSERT_TRUE(s.wait("quit: the play page", "push button", "Start battle", false, kStartLimit));
@@ -1871,9 +1858,8 @@ void start_and_quit_a_match(Session& s) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_TRUE(s.wait("start 1: the match", "image", "Match landscape", true, kStartLimit));
-    auto quit = open_match_menu(s, "start 1: match menu", "Quit game");
-    ASSERT_TRUE(quit);
-    auto yes = confirm_quit(s, "start 1: match menu: quit", *quit);
+    ASSERT_TRUE(open_match_menu(s, "start 1: match menu", "Quit game"));
+    auto yes = ask_in_match_menu(s, "start 1: match menu", "Quit game", kQuitQuestion);
     ASSERT_TRUE(yes);
     s.click(*yes);
     auto back = s.wait("start 1: setup after the match", "push button", "Back", false, kStartLimit);
