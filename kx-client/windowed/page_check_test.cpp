@@ -94,6 +94,13 @@ TEST(PageCheck, FindsOverlapsOverflowAndPlaceholders) {
           "Cy; health 40\" (300,412 40×17)",
           "[label] \"Team 1: Red; kelbo 4 and more\" (300,200 180×17) overlaps [label] \"Team 2: Blue\" (310,205 "
           "80×17)"}},
+        {"the HUD's team rows changing places, stepping aside, and two rows at one place",
+         {frame, node("label", "Team 1: Red; health 300", 270, 300, 206, 17),
+          node("label", "Team 2: Blue; health 280", 301, 311, 206, 17),
+          node("label", "Team 3: Green; health 90", 286, 340, 206, 17),
+          node("label", "Team 4: Grey; health 90", 286, 350, 206, 17)},
+         {"[label] \"Team 3: Green; health 90\" (286,340 206×17) overlaps [label] \"Team 4: Grey; health 90\" "
+          "(286,350 206×17)"}},
         {"an unnamed picture under a text",
          {frame, node("image", "", 0, 0, 640, 480), node("label", "Ready", 10, 10, 80, 20)},
          {}},

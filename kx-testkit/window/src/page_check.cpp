@@ -97,6 +97,28 @@ bool labels_of_two_kelbos(const AccessibleNode& a, const AccessibleNode& b) {
     return first && second && *first != *second;
 }
 
+// A team's row of the match's HUD ("Team 2: Blue; health 80"): its name
+// box and health bar.
+bool team_row(const AccessibleNode& n) {
+    constexpr std::string_view kTeam = "Team ", kHealth = "; health ";
+    const std::string_view name = n.name;
+    if (n.role != "label" || !name.starts_with(kTeam) || kelbo_labelled(name)) return false;
+    std::size_t at = kTeam.size();
+    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) != 0) ++at;
+    if (at == kTeam.size() || name.substr(at, 2) != ": ") return false;
+    const std::size_t health = name.rfind(kHealth);
+    return health != std::string_view::npos && health > at &&
+           name.find_first_not_of("0123456789", health + kHealth.size()) == std::string_view::npos;
+}
+
+// Two team rows changing places (their teams' order by health changed):
+// they pass each other, one stepping left and the other right as they go,
+// and a paused match holds them there. Rows set one under the other at one
+// place are still a fault.
+bool team_rows_changing_places(const AccessibleNode& a, const AccessibleNode& b) {
+    return team_row(a) && team_row(b) && a.x != b.x;
+}
+
 bool contains(const AccessibleNode& outer, const AccessibleNode& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
@@ -163,6 +185,7 @@ std::vector<PageFault> page_faults(const AccessibleTree& tree, int width, int he
             // Kelbos standing together: world objects over each other, not
             // texts of the page.
             if (labels_of_two_kelbos(first, second)) continue;
+            if (team_rows_changing_places(first, second)) continue;
             // A dialog over a page blocks the page's controls: a text that
             // takes input lying over one that does not is the dialog's, over
             // the page it covers.
