@@ -725,20 +725,23 @@ private:
     std::optional<AccessibleNode> settled(const std::string& step, const std::string& missing,
                                           std::chrono::milliseconds limit, Find find) {
         std::optional<AccessibleNode> before;
-        std::uintmax_t drawn_at_first = 0;          // frames counted after the read that first showed it there
-        std::uintmax_t drawn = frame_times_size();  // frames counted before this read
+        std::uintmax_t before_first = 0;                 // frames counted before the read that first showed it there
+        std::uintmax_t before_last = frame_times_size();  // frames counted before the latest read
         const auto at_rest = scaled(kAtRest);
         return until(step, missing, limit, [&](const AccessibleTree& t) -> const AccessibleNode* {
-            const std::uintmax_t before_read = std::exchange(drawn, frame_times_size());
+            const std::uintmax_t before_previous = std::exchange(before_last, frame_times_size());
             const AccessibleNode* n = find(t);
             const bool same = n != nullptr && before && before->x == n->x && before->y == n->y &&
                               before->width == n->width && before->height == n->height;
             if (!same) {
                 before = n != nullptr ? std::optional(*n) : std::nullopt;
-                drawn_at_first = drawn;
+                before_first = before_last;
                 return nullptr;
             }
-            return before_read > drawn_at_first || since_last_frame() >= at_rest ? n : nullptr;
+            // A frame finished after the first read began and before the
+            // previous one did: the previous read and this one show the
+            // node where that frame left it.
+            return before_previous > before_first || since_last_frame() >= at_rest ? n : nullptr;
         });
     }
 

@@ -68,12 +68,16 @@ bool overlap(const AccessibleNode& a, const AccessibleNode& b) {
 // gives "Team 1: … kelbo 2"), or nothing for any other text. Each kelbo's
 // name and health stand at a fixed place over the kelbo, so the labels of
 // kelbos standing together lie over each other as the kelbos do.
+// Where the colon after the number at `at` in `name` stands ("Team 12:"
+// at 5 gives 7), or npos when no number and colon stand there.
+std::size_t colon_after_number(std::string_view name, std::size_t at) {
+    std::size_t end = at;
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) ++end;
+    return end > at && end < name.size() && name[end] == ':' ? end : std::string_view::npos;
+}
+
 std::optional<std::string> kelbo_labelled(std::string_view name) {
-    const auto number_after = [&](std::size_t at) {
-        std::size_t end = at;
-        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) ++end;
-        return end > at && end < name.size() && name[end] == ':' ? end : std::string_view::npos;
-    };
+    const auto number_after = [&](std::size_t at) { return colon_after_number(name, at); };
     constexpr std::string_view kTeam = "Team ", kKelbo = "; kelbo ", kHealth = "; health ";
     if (!name.starts_with(kTeam)) return std::nullopt;
     const std::size_t team_end = number_after(kTeam.size());
@@ -103,9 +107,8 @@ bool team_row(const AccessibleNode& n) {
     constexpr std::string_view kTeam = "Team ", kHealth = "; health ";
     const std::string_view name = n.name;
     if (n.role != "label" || !name.starts_with(kTeam) || kelbo_labelled(name)) return false;
-    std::size_t at = kTeam.size();
-    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) != 0) ++at;
-    if (at == kTeam.size() || name.substr(at, 2) != ": ") return false;
+    const std::size_t at = colon_after_number(name, kTeam.size());
+    if (at == std::string_view::npos || name.substr(at, 2) != ": ") return false;
     const std::size_t health = name.rfind(kHealth);
     return health != std::string_view::npos && health > at &&
            name.find_first_not_of("0123456789", health + kHealth.size()) == std::string_view::npos;
