@@ -2368,8 +2368,20 @@ TEST(WindowedMatch, MatchLayout) {
     ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "match page"));
     ASSERT_NO_FATAL_FAILURE(see_the_active_kelbo_labelled(s));
     // The turn's actions show in the window beside the world, without a
-    // scroll.
-    const AccessibleTree page = s.tree();
+    // scroll. The page is read while a turn's clock shows on the world
+    // (between turns, while shots resolve, the HUD shows none).
+    AccessibleTree page;
+    ASSERT_TRUE(s.wait_for("a turn's clock", "no HUD clock on the world",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.showing && (n.name.starts_with("Turn time remaining") ||
+                                                     n.name.starts_with("Round time remaining"))) {
+                                       page = t;
+                                       return &n;
+                                   }
+                               return nullptr;
+                           },
+                           kStartLimit));
     for (const std::string action : {"Select next kelbo", "Aim up", "Fire", "Skip turn"}) {
         const AccessibleNode* button = page.find("push button", action);
         ASSERT_NE(button, nullptr) << action;
