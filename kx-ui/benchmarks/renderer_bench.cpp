@@ -150,5 +150,36 @@ void BM_LavapipeLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_LavapipeLayers)->ArgsProduct({{1, 0}, {1, 6}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Six window-sized layers of a translucent colour shading from corner to
+// corner on the software device: drawn with the white texture, which is not
+// sampled, against the same drawn with a white texture of their own, which
+// is. The pair shows what the sample costs a pixel of flat colour.
+void BM_LavapipeFlatLayers(benchmark::State& state) {
+    const bool flat = state.range(0) != 0;
+    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
+    if (!f) {
+        state.SkipWithError("no Vulkan adapter");
+        return;
+    }
+    auto r =
+        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
+    r->update_texture_encoded(TextureId::managed(1),
+                              {ImageData(ColorImage(ImageSize{1, 1}, Color32::kWhite)), std::nullopt,
+                               TextureOptions::nearest()});
+    std::vector<ClippedShape> shapes;
+    for (int layer = 0; layer < 6; ++layer) {
+        Mesh m;
+        m.texture_id = flat ? TextureId::white() : TextureId::managed(1);
+        m.vertices = {{{0, 0}, {0, 0}, Color32{0, 0, 0, 20}},
+                      {{1280, 0}, {1, 0}, Color32{40, 0, 0, 90}},
+                      {{1280, 800}, {1, 1}, Color32{0, 40, 0, 160}},
+                      {{0, 800}, {0, 1}, Color32{0, 0, 40, 230}}};
+        m.indices = {0, 1, 2, 0, 2, 3};
+        shapes.push_back({{{0, 0}, {1280, 800}}, Shape::mesh(std::move(m))});
+    }
+    for (auto _ : state) f->draw(*r, shapes);
+}
+BENCHMARK(BM_LavapipeFlatLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace kx::ui

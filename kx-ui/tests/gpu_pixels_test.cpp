@@ -1,6 +1,7 @@
 // Real pixels: the renderer draws a small frame off screen on the software
 // Vulkan device with the validation layer on, and the read-back pixels are
 // compared with what the frame must show. Any validation message fails.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -173,6 +174,33 @@ TEST_F(GpuPixels, MeshTextureAndIndexedImage) {
     expect_near(pixel(again, 32, 20, 4), {7, 8, 9, 255}, 0);
 }
 
+// A patch of colour shows as given over a colour image and over an expanded
+// indexed image alike, though the two keep their channels in different
+// orders; what it does not cover keeps its colours.
+TEST_F(GpuPixels, PatchesShowTheirColoursOverColourAndIndexedImages) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    const Color32 patch{200, 10, 30, 255}, kept{40, 120, 220, 255};
+    r.update_texture_encoded(TextureId::managed(1),
+                             {ImageData(ColorImage(ImageSize{2, 1}, kept)), std::nullopt, TextureOptions::nearest()});
+    std::vector<Color32> palette(256, kept);
+    auto plane = IndexedPixels::from_full_u8_palette(2, 1, std::vector<std::uint8_t>{0, 0}).value();
+    r.update_texture_encoded(TextureId::managed(2),
+                             {ImageData(std::make_shared<const IndexedImage>(IndexedImage::create(plane, palette).value())),
+                              std::nullopt, TextureOptions::nearest()});
+    for (const TextureId id : {TextureId::managed(1), TextureId::managed(2)})
+        r.update_texture_encoded(id, {ImageData(ColorImage(ImageSize{1, 1}, patch)), PixelPos{0, 0},
+                                      TextureOptions::nearest()});
+    const auto px = draw(gpu::TextureFormat::Rgba8Unorm, r,
+                         {textured(TextureId::managed(1), {{0, 0}, {2, 1}}),
+                          textured(TextureId::managed(2), {{2, 0}, {4, 1}})},
+                         4, 1);
+    ASSERT_EQ(px.size(), 4u * 4u);
+    for (const std::uint32_t x : {0u, 2u}) expect_near(pixel(px, 4, x, 0), patch, 0);
+    for (const std::uint32_t x : {1u, 3u}) expect_near(pixel(px, 4, x, 0), kept, 0);
+}
+
 // Translucent colours over an opaque ground show the straight-alpha blend,
 // colour x alpha + ground x (1 - alpha), to within a step of the channel.
 TEST_F(GpuPixels, TranslucentColoursBlendAsStraightAlpha) {
@@ -238,6 +266,52 @@ TEST_F(GpuPixels, OpaqueDrawsShowTheSamePixelsOverAnyGround) {
     EXPECT_GT(covered, 300);
     // The flat colour shows as given.
     expect_near(pixel(over_white, 32, 16, 14), {33, 66, 99, 255}, 0);
+}
+
+// Flat colours, drawn with the white texture, are not sampled: they show
+// exactly the pixels the same colours show sampled from a white texture of
+// their own, translucent and opaque, shading across their triangles, on
+// linear and sRGB targets alike.
+TEST_F(GpuPixels, FlatColoursShowWhatAWhiteTextureShows) {
+    for (const auto format :
+         {gpu::TextureFormat::Rgba8Unorm, gpu::TextureFormat::Bgra8Unorm, gpu::TextureFormat::Rgba8UnormSrgb}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto made = Renderer::create(device, queue, format, {[] { return some_face(); }});
+        ASSERT_TRUE(made.has_value()) << made.error();
+        Renderer& r = **made;
+        r.update_texture_encoded(TextureId::managed(1), {ImageData(ColorImage(ImageSize{1, 1}, Color32::kWhite)),
+                                                         std::nullopt, TextureOptions::nearest()});
+        const auto frame = [&](TextureId texture) {
+            // A quad whose corners shade from clear to nearly opaque, then an
+            // opaque bar shading from one colour to another.
+            Mesh m;
+            m.texture_id = texture;
+            const auto quad = [&m](Rect q, const std::array<Color32, 4>& c) {
+                const auto base = static_cast<std::uint32_t>(m.vertices.size());
+                m.vertices.push_back({q.min, {0, 0}, c[0]});
+                m.vertices.push_back({{q.max.x, q.min.y}, {1, 0}, c[1]});
+                m.vertices.push_back({q.max, {1, 1}, c[2]});
+                m.vertices.push_back({{q.min.x, q.max.y}, {0, 1}, c[3]});
+                m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            };
+            quad({{0, 0}, {32, 12}}, {Color32{255, 0, 90, 0}, {17, 200, 33, 127}, {0, 0, 0, 250}, {99, 180, 255, 64}});
+            quad({{3, 12}, {29, 16}}, {Color32{250, 3, 40, 255}, {12, 200, 77, 255}, {1, 2, 3, 255}, {90, 90, 255, 255}});
+            const std::vector<ClippedShape> shapes{
+                {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {32, 16}}, {}, Color32{40, 120, 220, 255})},
+                {{{0, 0}, {1000, 1000}}, Shape::mesh(std::move(m))}};
+            return draw(format, r, shapes, 32, 16);
+        };
+        const auto flat = frame(TextureId::white());
+        const auto sampled = frame(TextureId::managed(1));
+        ASSERT_EQ(flat.size(), 32u * 16u * 4u);
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x) {
+                SCOPED_TRACE(::testing::Message() << x << "," << y);
+                EXPECT_EQ(pixel(flat, 32, x, y), pixel(sampled, 32, x, y));
+            }
+        // The wash shows over the ground, shaded: not the ground alone.
+        EXPECT_NE(pixel(flat, 32, 30, 2), (Color32{40, 120, 220, 255}));
+    }
 }
 
 TEST_F(GpuPixels, BackdropTakenAsTheClearShowsAsDrawn) {

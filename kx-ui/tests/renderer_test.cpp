@@ -233,12 +233,13 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     gpu.log->calls.clear();
     gpu::recording::FakeRenderPass pass(*gpu.log);
     r->render(pass);
-    // The pipeline is set only when it changes: opaque (white on white and
-    // the white image), sharp, opaque.
-    EXPECT_EQ(
-        gpu.log->matching("set_pipeline"),
-        (std::vector<std::string>{"set_pipeline native opaque drawing", "set_pipeline native sharp pixel-art drawing",
-                                  "set_pipeline native opaque drawing"}));
+    // The pipeline is set only when it changes: opaque flat colour (white on
+    // white), opaque (the image), sharp, opaque flat colour (the white image).
+    EXPECT_EQ(gpu.log->matching("set_pipeline"),
+              (std::vector<std::string>{"set_pipeline native opaque flat-colour drawing",
+                                        "set_pipeline native opaque drawing",
+                                        "set_pipeline native sharp pixel-art drawing",
+                                        "set_pipeline native opaque flat-colour drawing"}));
     EXPECT_EQ(gpu.log->matching("set_scissor"),
               (std::vector<std::string>{"set_scissor 0 0 100 100", "set_scissor 0 0 50 50", "set_scissor 0 0 50 50",
                                         "set_scissor 0 0 50 50", "set_scissor 0 0 50 50"}));
@@ -605,6 +606,19 @@ TEST(Renderer, OpaqueTexelsUnderOpaqueColoursMakeAnOpaqueDraw) {
     r->update_texture_encoded(pic,
                               {ImageData(indexed(2, 1, {0, 0}, palette)), std::nullopt, TextureOptions::nearest()});
     EXPECT_EQ(pipelines(gpu, *r, {image(pic, {{0, 0}, {5, 5}}, kScreen)}), blended) << "a transparent palette entry";
+    // Flat colours take pipelines of their own that do not sample the white
+    // texture, blended when translucent.
+    for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{128}}) {
+        r->update_buffers(
+            std::vector<ClippedShape>{{kScreen, Shape::rect_filled({{0, 0}, {5, 5}}, {}, Color32{9, 8, 7, alpha})}},
+            {100, 100, 1.0f});
+        gpu.log->calls.clear();
+        gpu::recording::FakeRenderPass pass(*gpu.log);
+        r->render(pass);
+        EXPECT_EQ(gpu.log->matching("set_pipeline"),
+                  std::vector<std::string>{alpha == 255 ? "set_pipeline native opaque flat-colour drawing"
+                                                        : "set_pipeline native flat-colour drawing"});
+    }
 }
 
 TEST(Renderer, TrianglesTransparentAtEveryCornerAreNotDrawn) {

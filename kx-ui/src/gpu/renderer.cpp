@@ -45,7 +45,7 @@ void main() {
 }
 #endif
 
-#if defined(KX_ENTRY_fragment_main) || defined(KX_ENTRY_fragment_sharp)
+#if defined(KX_ENTRY_fragment_main) || defined(KX_ENTRY_fragment_sharp) || defined(KX_ENTRY_fragment_flat)
 layout(set = 0, binding = 0) uniform texture2D image;
 layout(set = 0, binding = 1) uniform sampler image_sampler;
 layout(location = 0) in vec2 v_uv;
@@ -65,6 +65,13 @@ vec4 to_target(vec4 c) {
 #ifdef KX_ENTRY_fragment_main
 void main() {
     out_color = to_target(texture(sampler2D(image, image_sampler), v_uv) * v_color);
+}
+#endif
+
+#ifdef KX_ENTRY_fragment_flat
+// The white texture samples to exactly one: its draws show their colours.
+void main() {
+    out_color = to_target(v_color);
 }
 #endif
 
@@ -378,6 +385,14 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto opaque = device->create_render_pipeline(
         {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
     if (!opaque) return std::unexpected(opaque.error());
+    // Flat colours, drawn with the white texture, skip the texture's sample:
+    // the same pixels for less shading on a software rasteriser.
+    auto flat = device->create_render_pipeline({"native flat-colour drawing", pipeline_layout, module, "vertex_main",
+                                                "fragment_flat", target_format, true});
+    if (!flat) return std::unexpected(flat.error());
+    auto flat_opaque = device->create_render_pipeline({"native opaque flat-colour drawing", pipeline_layout, module,
+                                                       "vertex_main", "fragment_flat", target_format, false});
+    if (!flat_opaque) return std::unexpected(flat_opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
 
@@ -386,6 +401,8 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->straight_ = std::move(*straight);
     r->sharp_ = std::move(*sharp);
     r->opaque_ = std::move(*opaque);
+    r->flat_ = std::move(*flat);
+    r->flat_opaque_ = std::move(*flat_opaque);
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
@@ -438,11 +455,14 @@ void Renderer::write_pixels(gpu::Texture& texture, const ColorImage& image, std:
     const auto w = static_cast<std::uint32_t>(image.size.width);
     const auto h = static_cast<std::uint32_t>(image.size.height);
     upload_.resize(image.pixels.size() * 4);
+    // Colour images are kept blue first, the order a software rasteriser
+    // samples fastest; an expanded indexed image stays red first.
+    const bool blue_first = texture.format() == gpu::TextureFormat::Bgra8Unorm;
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         const Color32 c = image.pixels[i];
-        upload_[4 * i] = c.r;
+        upload_[4 * i] = blue_first ? c.b : c.r;
         upload_[4 * i + 1] = c.g;
-        upload_[4 * i + 2] = c.b;
+        upload_[4 * i + 2] = blue_first ? c.r : c.b;
         upload_[4 * i + 3] = c.a;
     }
     std::shared_ptr<gpu::Texture> t = texture.shared_from_this();
@@ -466,7 +486,7 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
     TextureEntry entry;
     entry.texture =
         device_->create_texture({"native image", static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                 gpu::TextureFormat::Rgba8Unorm, gpu::usage::kTextureBinding | gpu::usage::kCopyDst});
+                                 gpu::TextureFormat::Bgra8Unorm, gpu::usage::kTextureBinding | gpu::usage::kCopyDst});
     entry.width = static_cast<std::uint32_t>(w);
     entry.height = static_cast<std::uint32_t>(h);
     write_pixels(*entry.texture, image, 0, 0);
@@ -863,7 +883,11 @@ void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRec
     if (it == textures_.end()) return;
     const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
     const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
-    const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
+    const bool flat = d.key == TextureKey::white();
+    const auto& pipeline = sharp && !nearest ? sharp_
+                           : d.opaque        ? (flat ? flat_opaque_ : opaque_)
+                           : flat            ? flat_
+                                             : straight_;
     if (pipeline.get() != current) {
         pass.set_pipeline(pipeline);
         current = pipeline.get();

@@ -224,6 +224,8 @@ private:
     std::shared_ptr<gpu::RenderPipeline> straight_;
     std::shared_ptr<gpu::RenderPipeline> sharp_;
     std::shared_ptr<gpu::RenderPipeline> opaque_;  // no blending
+    std::shared_ptr<gpu::RenderPipeline> flat_;    // the white texture's draws, unsampled
+    std::shared_ptr<gpu::RenderPipeline> flat_opaque_;
     IndexedExpander expander_;
     bool srgb_ = false;
     gpu::Color clear_{0, 0, 0, 1};
