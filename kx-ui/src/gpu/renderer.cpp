@@ -387,8 +387,8 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     if (!opaque) return std::unexpected(opaque.error());
     // Flat colours, drawn with the white texture, skip the texture's sample:
     // the same pixels for less shading on a software rasteriser.
-    auto flat = device->create_render_pipeline({"native flat-colour drawing", pipeline_layout, module, "vertex_main",
-                                                "fragment_flat", target_format, true});
+    auto flat = device->create_render_pipeline(
+        {"native flat-colour drawing", pipeline_layout, module, "vertex_main", "fragment_flat", target_format, true});
     if (!flat) return std::unexpected(flat.error());
     auto flat_opaque = device->create_render_pipeline({"native opaque flat-colour drawing", pipeline_layout, module,
                                                        "vertex_main", "fragment_flat", target_format, false});
@@ -873,12 +873,12 @@ void Renderer::surround_with_black(const PixelBox& inside, ScreenDescriptor scre
 void Renderer::render(gpu::RenderPass& pass) {
     if (!vertex_buffer_ || draws_.empty()) return;
     pass.set_vertex_buffer(0, vertex_buffer_);
-    const gpu::RenderPipeline* current = nullptr;
-    for (const Draw& d : draws_) issue(pass, d, d.scissor, current, d.first, d.end);
+    Bound bound;
+    for (const Draw& d : draws_) issue(pass, d, d.scissor, bound, d.first, d.end);
 }
 
-void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
-                     const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const {
+void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor, Bound& bound,
+                     std::uint32_t first, std::uint32_t end) const {
     const auto it = textures_.find(d.key);
     if (it == textures_.end()) return;
     const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
@@ -888,12 +888,16 @@ void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRec
                            : d.opaque        ? (flat ? flat_opaque_ : opaque_)
                            : flat            ? flat_
                                              : straight_;
-    if (pipeline.get() != current) {
+    if (pipeline.get() != bound.pipeline) {
         pass.set_pipeline(pipeline);
-        current = pipeline.get();
+        bound.pipeline = pipeline.get();
     }
     pass.set_scissor_rect(scissor);
-    pass.set_bind_group(0, nearest ? it->second.nearest_bind_group : it->second.bind_group);
+    const auto& group = nearest ? it->second.nearest_bind_group : it->second.bind_group;
+    if (group.get() != bound.group) {
+        pass.set_bind_group(0, group);
+        bound.group = group.get();
+    }
     pass.draw(first, end - first, 0, 1);
 }
 
@@ -1382,31 +1386,38 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
     pass.clear_rects(rects, clear_);
     if (!vertex_buffer_ || draws_.empty()) return;
     pass.set_vertex_buffer(0, vertex_buffer_);
-    const gpu::RenderPipeline* current = nullptr;
-    for (const gpu::ScissorRect& rect : rects) draw_rect(pass, rect, 0, draws_.size(), current);
+    std::vector<Span> spans;
+    for (const gpu::ScissorRect& rect : rects) spans.push_back({rect, 0, draws_.size()});
+    draw_spans(pass, spans);
 }
 
-void Renderer::draw_rect(gpu::RenderPass& pass, const gpu::ScissorRect& rect, std::size_t begin, std::size_t end,
-                         const gpu::RenderPipeline*& current) {
+void Renderer::draw_spans(gpu::RenderPass& pass, std::span<const Span> spans) {
+    Bound bound;
+    std::size_t begin = draws_.size(), end = 0;
+    for (const Span& span : spans) begin = std::min(begin, span.begin), end = std::max(end, span.end);
     for (std::size_t n = begin; n < end; ++n) {
-        const gpu::ScissorRect& box = draw_boxes_[n];
-        if (box.width == 0 || !intersect(box, rect)) continue;
-        const auto s = intersect(draws_[n].scissor, rect);
-        if (!s) continue;
-        const Draw& d = draws_[n];
-        subtract_covers(n, *s, pieces_, end);
-        for (const Piece& cut : pieces_) {
-            const gpu::ScissorRect& piece = cut.rect;
-            // From the first triangle that reaches the piece to the last.
-            const auto reaches = [&](std::uint32_t i) {
-                const TriangleBox& t = triangle_boxes_[i / 3];
-                return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
-                       piece.y < t.bottom;
-            };
-            std::uint32_t first = cut.from, last = d.end;
-            while (first < last && !reaches(first)) first += 3;
-            while (last > first && !reaches(last - 3)) last -= 3;
-            if (first < last) issue(pass, d, piece, current, first, last);
+        for (const Span& span : spans) {
+            if (n < span.begin || n >= span.end) continue;
+            const gpu::ScissorRect& rect = span.rect;
+            const gpu::ScissorRect& box = draw_boxes_[n];
+            if (box.width == 0 || !intersect(box, rect)) continue;
+            const auto s = intersect(draws_[n].scissor, rect);
+            if (!s) continue;
+            const Draw& d = draws_[n];
+            subtract_covers(n, *s, pieces_, span.end);
+            for (const Piece& cut : pieces_) {
+                const gpu::ScissorRect& piece = cut.rect;
+                // From the first triangle that reaches the piece to the last.
+                const auto reaches = [&](std::uint32_t i) {
+                    const TriangleBox& t = triangle_boxes_[i / 3];
+                    return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
+                           piece.y < t.bottom;
+                };
+                std::uint32_t first = cut.from, last = d.end;
+                while (first < last && !reaches(first)) first += 3;
+                while (last > first && !reaches(last - 3)) last -= 3;
+                if (first < last) issue(pass, d, piece, bound, first, last);
+            }
         }
     }
 }
@@ -1561,21 +1572,25 @@ void Renderer::draw_damage(gpu::CommandEncoder& encoder, const std::shared_ptr<g
             if (l.kept == kept) under.push_back(l.rect);
         return std::span<const gpu::ScissorRect>(under);
     };
-    const gpu::RenderPipeline* current = nullptr;
     if (!rebuild.empty()) {
         // A new picture is cleared whole first: its tiles then hold no frame's.
         auto pass = encoder.begin_render_pass({"kept first layers", kept_->create_view(), clear_, !fresh});
         pass->clear_rects(rects_of(rebuild, false), clear_);
         pass->set_vertex_buffer(0, vertex_buffer_);
-        for (const Layered& l : rebuild) draw_rect(*pass, l.rect, 0, l.begin, current);
+        // Whole tiles, which two rectangles may share: one after the other.
+        for (const Layered& l : rebuild) {
+            const Span span{l.rect, 0, l.begin};
+            draw_spans(*pass, std::span(&span, 1));
+        }
         pass->end();
     }
     if (const auto copied = rects_of(layered, true); !copied.empty()) encoder.copy_texture_rects(kept_, canvas, copied);
     auto pass = encoder.begin_render_pass(frame);
     pass->clear_rects(rects_of(layered, false), clear_);
     pass->set_vertex_buffer(0, vertex_buffer_);
-    current = nullptr;
-    for (const Layered& l : layered) draw_rect(*pass, l.rect, l.begin, draws_.size(), current);
+    std::vector<Span> spans;
+    for (const Layered& l : layered) spans.push_back({l.rect, l.begin, draws_.size()});
+    draw_spans(*pass, spans);
     pass->end();
 }
 

@@ -184,12 +184,22 @@ private:
     };
     void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out,
                          std::size_t end) const;
-    void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
-               const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const;
-    // Draws `begin` to `end` of the frame into `rect` (covers of draws from
-    // `end` on are not taken away).
-    void draw_rect(gpu::RenderPass& pass, const gpu::ScissorRect& rect, std::size_t begin, std::size_t end,
-                   const gpu::RenderPipeline*& current);
+    // What a render pass has bound: set again only when it changes.
+    struct Bound {
+        const gpu::RenderPipeline* pipeline = nullptr;
+        const gpu::BindGroup* group = nullptr;
+    };
+    void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor, Bound& bound,
+               std::uint32_t first, std::uint32_t end) const;
+    // Draws `begin` to `end` of the frame, each into `rect` (covers of draws
+    // from `end` on are not taken away). The rectangles do not overlap, so
+    // each draw is drawn into all of them before the next: what it binds is
+    // bound once.
+    struct Span {
+        gpu::ScissorRect rect;
+        std::size_t begin = 0, end = 0;
+    };
+    void draw_spans(gpu::RenderPass& pass, std::span<const Span> spans);
     // Where `draw_damage` starts drawing in a rectangle of tiles, and what lies
     // beneath: the clear, or the kept picture.
     struct Layered {
