@@ -113,6 +113,19 @@ void BM_LavapipeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LavapipeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The software device's BGRA frame with a renderer for it; nothing, and the
+// benchmark skipped, without a Vulkan adapter.
+std::optional<std::pair<SoftwareFrame, std::unique_ptr<Renderer>>> software_renderer(benchmark::State& state) {
+    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
+    if (!f) {
+        state.SkipWithError("no Vulkan adapter");
+        return std::nullopt;
+    }
+    auto r =
+        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
+    return std::pair{std::move(*f), std::move(r)};
+}
+
 // One or six window-sized layers of a pixel-art texture on the software
 // device: all texels opaque (drawn without blending), against the same with
 // every texel at alpha 254 (blended over what lies beneath). With one layer
@@ -120,13 +133,9 @@ BENCHMARK(BM_LavapipeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // rasteriser drops of layers an opaque one hides.
 void BM_LavapipeLayers(benchmark::State& state) {
     const bool opaque = state.range(0) != 0;
-    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
-    if (!f) {
-        state.SkipWithError("no Vulkan adapter");
-        return;
-    }
-    auto r =
-        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
+    auto opened = software_renderer(state);
+    if (!opened) return;
+    auto& [f, r] = *opened;
     std::vector<Color32> texels(64 * 64);
     for (std::size_t i = 0; i < texels.size(); ++i)
         texels[i] = Color32{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 64), 90,
@@ -144,7 +153,7 @@ void BM_LavapipeLayers(benchmark::State& state) {
         m.add_rect_with_uv({{0, 0}, {1280, 800}}, {{0, 0}, {10, 6.25f}}, Color32::kWhite);
         shapes.push_back({{{0, 0}, {1280, 800}}, Shape::mesh(std::move(m))});
     }
-    for (auto _ : state) f->draw(*r, shapes);
+    for (auto _ : state) f.draw(*r, shapes);
     state.counters["opaque_draws"] = static_cast<double>(
         std::count_if(r->draws().begin(), r->draws().end(), [](const Draw& d) { return d.opaque; }));
 }
@@ -156,13 +165,9 @@ BENCHMARK(BM_LavapipeLayers)->ArgsProduct({{1, 0}, {1, 6}})->Unit(benchmark::kMi
 // is. The pair shows what the sample costs a pixel of flat colour.
 void BM_LavapipeFlatLayers(benchmark::State& state) {
     const bool flat = state.range(0) != 0;
-    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
-    if (!f) {
-        state.SkipWithError("no Vulkan adapter");
-        return;
-    }
-    auto r =
-        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
+    auto opened = software_renderer(state);
+    if (!opened) return;
+    auto& [f, r] = *opened;
     r->update_texture_encoded(TextureId::managed(1),
                               {ImageData(ColorImage(ImageSize{1, 1}, Color32::kWhite)), std::nullopt,
                                TextureOptions::nearest()});
@@ -177,7 +182,7 @@ void BM_LavapipeFlatLayers(benchmark::State& state) {
         m.indices = {0, 1, 2, 0, 2, 3};
         shapes.push_back({{{0, 0}, {1280, 800}}, Shape::mesh(std::move(m))});
     }
-    for (auto _ : state) f->draw(*r, shapes);
+    for (auto _ : state) f.draw(*r, shapes);
 }
 BENCHMARK(BM_LavapipeFlatLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
