@@ -186,9 +186,8 @@ TEST_F(GpuPixels, PatchesShowTheirColoursOverColourAndIndexedImages) {
                              {ImageData(ColorImage(ImageSize{2, 1}, kept)), std::nullopt, TextureOptions::nearest()});
     std::vector<Color32> palette(256, kept);
     auto plane = IndexedPixels::from_full_u8_palette(2, 1, std::vector<std::uint8_t>{0, 0}).value();
-    r.update_texture_encoded(TextureId::managed(2),
-                             {ImageData(std::make_shared<const IndexedImage>(IndexedImage::create(plane, palette).value())),
-                              std::nullopt, TextureOptions::nearest()});
+    auto indexed = std::make_shared<const IndexedImage>(IndexedImage::create(plane, palette).value());
+    r.update_texture_encoded(TextureId::managed(2), {ImageData(indexed), std::nullopt, TextureOptions::nearest()});
     for (const TextureId id : {TextureId::managed(1), TextureId::managed(2)})
         r.update_texture_encoded(id, {ImageData(ColorImage(ImageSize{1, 1}, patch)), PixelPos{0, 0},
                                       TextureOptions::nearest()});
@@ -295,7 +294,8 @@ TEST_F(GpuPixels, FlatColoursShowWhatAWhiteTextureShows) {
                 m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
             };
             quad({{0, 0}, {32, 12}}, {Color32{255, 0, 90, 0}, {17, 200, 33, 127}, {0, 0, 0, 250}, {99, 180, 255, 64}});
-            quad({{3, 12}, {29, 16}}, {Color32{250, 3, 40, 255}, {12, 200, 77, 255}, {1, 2, 3, 255}, {90, 90, 255, 255}});
+            quad({{3, 12}, {29, 16}},
+                 {Color32{250, 3, 40, 255}, {12, 200, 77, 255}, {1, 2, 3, 255}, {90, 90, 255, 255}});
             const std::vector<ClippedShape> shapes{
                 {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {32, 16}}, {}, Color32{40, 120, 220, 255})},
                 {{{0, 0}, {1000, 1000}}, Shape::mesh(std::move(m))}};
