@@ -1,20 +1,21 @@
 // Worker threads writing and hashing the canonical state of agreed ticks.
 #include "kx/client/network_session/state_hasher.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <set>
 #include <thread>
 #include <utility>
+
+#include <sched.h>
+#include <semaphore.h>
 
 #include "kx/base/check.hpp"
 #include "kx/base/named_thread.hpp"
@@ -41,6 +42,30 @@ constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 }  // namespace
 
 using Digested = std::expected<base::Sha256Digest, std::string>;
+
+// Wakes waiting workers, one a release. The standard library's counting
+// semaphore wakes every waiter whenever its count leaves zero, and each
+// wake-up of a thread asleep on another processor costs the releasing
+// thread several microseconds; a POSIX semaphore wakes one, so the frame
+// thread pays for the first worker of a burst and that worker wakes the
+// next. A release never waits for earlier wakers either.
+class WorkSignal {
+public:
+    WorkSignal() { KX_CHECK(sem_init(&semaphore_, 0, 0) == 0, "the workers' semaphore starts"); }
+    ~WorkSignal() { sem_destroy(&semaphore_); }
+    WorkSignal(const WorkSignal&) = delete;
+    WorkSignal& operator=(const WorkSignal&) = delete;
+
+    void release(std::size_t count = 1) {
+        for (; count > 0; --count) KX_CHECK(sem_post(&semaphore_) == 0, "the workers' semaphore counts");
+    }
+    void acquire() {
+        while (sem_wait(&semaphore_) != 0) KX_CHECK(errno == EINTR, "the workers' semaphore waits");
+    }
+
+private:
+    sem_t semaphore_{};
+};
 
 // A tick's digests: its state's, that of the bytes submitted beside it, and
 // the digest of those two (the bytes' first).
@@ -89,10 +114,7 @@ struct StateHasher::Shared {
     };
 
     std::mutex mutex;
-    // Wakes a waiting worker. A semaphore, not a condition variable: its
-    // release never waits for earlier wakers, so the submitting frame
-    // thread is never held up by a waking worker.
-    std::counting_semaphore<> work{0};
+    WorkSignal work;
     std::condition_variable done;
     std::deque<Job> queue;  // released to the workers
     std::deque<Job> held;   // submitted since the last release
@@ -176,7 +198,7 @@ StateHasher::~StateHasher() {
         shared_->queue.clear();
         shared_->held.clear();
     }
-    shared_->work.release(static_cast<std::ptrdiff_t>(shared_->workers.size()));
+    shared_->work.release(shared_->workers.size());
     shared_->workers.clear();  // joins
 }
 
