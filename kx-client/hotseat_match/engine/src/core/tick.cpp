@@ -254,6 +254,22 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
     };
     const auto* src = reinterpret_cast<const unsigned char*>(&from);
     auto* dst = reinterpret_cast<unsigned char*>(&to);
+    // A queue the last tick left clear (every idle tick's) needs no masking:
+    // the record is copied whole, as one string move, which on processors
+    // with fast string moves writes its lines without reading them first.
+    __m256i present = _mm256_setzero_si256();
+    for (std::size_t run = 0; run < kQueueBytes; run += 160) {
+#pragma GCC unroll 5
+        for (std::size_t v = 0; v < 5; ++v) {
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + run + 32 * v));
+            present = _mm256_or_si256(present, _mm256_andnot_si256(keep[v], words));
+        }
+    }
+    if (_mm256_testz_si256(present, present) && from.message_count() == 0 &&
+        from.receipt_a[sim::receipt_word::kTag] == 0 && from.receipt_b[sim::receipt_word::kTag] == 0) {
+        copy_actor_record(from, to);
+        return;
+    }
     for (std::size_t run = 0; run < kQueueBytes; run += 160) {
 #pragma GCC unroll 5
         for (std::size_t v = 0; v < 5; ++v) {

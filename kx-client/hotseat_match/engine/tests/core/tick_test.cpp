@@ -611,6 +611,45 @@ TEST(Tick, CopyClearingQueuesIsAWholeCopyWithTheQueuesOfSlotsInUseCleared) {
     EXPECT_EQ(to->slots[20].messages[63].values[2], 0xFFFFFFFFu);
 }
 
+// A slot whose queue is already clear is copied as it stands; one presence
+// word, the count or a receipt tag left anywhere still gets cleared.
+TEST(Tick, CopyClearingQueuesClearsWhatALeftOverWordLeaves) {
+    struct Case {
+        const char* name;
+        void (*leave)(sim::PreparedControl&);
+    };
+    const Case cases[] = {
+        {"a clear queue", [](sim::PreparedControl&) {}},
+        {"the first presence word", [](sim::PreparedControl& c) { c.messages[0].present = 1; }},
+        {"the last presence word", [](sim::PreparedControl& c) { c.messages[63].present = 0x80000000u; }},
+        {"a presence word in the middle", [](sim::PreparedControl& c) { c.messages[37].present = 4; }},
+        {"the count's high word", [](sim::PreparedControl& c) { c.message_count_high = 1; }},
+        {"the count's low word", [](sim::PreparedControl& c) { c.message_count_low = 7; }},
+        {"receipt a's tag", [](sim::PreparedControl& c) { c.receipt_a[sim::receipt_word::kTag] = 1; }},
+        {"receipt b's tag", [](sim::PreparedControl& c) { c.receipt_b[sim::receipt_word::kTag] = 3; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto from = std::make_unique<sim::ActorTable>();
+        auto to = std::make_unique<sim::ActorTable>();
+        sim::ActorTable::clear(*from);
+        sim::ActorTable::clear(*to);
+        auto& slot = from->slots[5];
+        std::array<std::uint32_t, sim::kControlWords> words{};
+        for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint32_t>(i) * 2654435761u | 1u;
+        std::memcpy(static_cast<void*>(&slot), words.data(), sizeof slot);
+        for (auto& message : slot.messages) message.present = 0;
+        slot.set_message_count(0);
+        slot.receipt_a[sim::receipt_word::kTag] = 0;
+        slot.receipt_b[sim::receipt_word::kTag] = 0;
+        const sim::PreparedControl cleared = slot;
+        test.leave(slot);
+
+        EXPECT_EQ(copy_actor_slots_clearing_queues(*from, *to), std::uint64_t{1} << 5);
+        EXPECT_EQ(std::memcmp(&to->slots[5], &cleared, sizeof cleared), 0);
+    }
+}
+
 // A tick starts every kelbo's queue empty, whatever the last tick left in it.
 TEST(Tick, ATickClearsTheQueuesTheLastTickLeft) {
     auto core = MatchCore::create(make_teams({1, 1}));
