@@ -5,7 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -38,6 +40,15 @@ constexpr std::size_t kKeptSpares = 32;
 constexpr std::size_t kMostHeld = 16;
 // The projection runs on the workers beside the hashing.
 constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
+// While ticks keep coming, one waiting worker looks for work this often on
+// its own, so that a frame's release wakes nobody: a wake-up of a thread
+// asleep on another processor costs the releasing thread several
+// microseconds, a timed wait ending costs it nothing. The released ticks
+// wait at most this long, far less than a frame's rest.
+constexpr std::chrono::milliseconds kWatchPeriod{2};
+// Watches in a row that found nothing before the watcher sleeps until it
+// is woken: a tenth of a second without ticks.
+constexpr std::size_t kQuietWatches = 50;
 
 }  // namespace
 
@@ -61,6 +72,19 @@ public:
     }
     void acquire() {
         while (sem_wait(&semaphore_) != 0) KX_CHECK(errno == EINTR, "the workers' semaphore waits");
+    }
+    // Whether a release came within `period`.
+    bool acquire_for(std::chrono::nanoseconds period) {
+        timespec until{};
+        KX_CHECK(clock_gettime(CLOCK_MONOTONIC, &until) == 0, "the monotonic clock reads");
+        const auto at = std::chrono::seconds(until.tv_sec) + std::chrono::nanoseconds(until.tv_nsec) + period;
+        until.tv_sec = static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
+        until.tv_nsec = static_cast<long>((at - std::chrono::seconds(until.tv_sec)).count());
+        for (;;) {
+            if (sem_clockwait(&semaphore_, CLOCK_MONOTONIC, &until) == 0) return true;
+            if (errno == ETIMEDOUT) return false;
+            KX_CHECK(errno == EINTR, "the workers' semaphore waits");
+        }
     }
 
 private:
@@ -122,7 +146,9 @@ struct StateHasher::Shared {
     std::set<std::uint64_t> outstanding;  // submitted, not taken yet
     std::vector<SpareCopy> spares;
     bool stopping = false;
-    std::size_t waiting = 0;  // workers waiting for work
+    std::size_t waiting = 0;        // workers waiting until they are woken
+    bool watching = false;          // a worker waits with a timeout and looks again
+    std::size_t quiet_watches = 0;  // the watches in a row that found no work
     std::size_t wanted = 0;
     std::vector<base::NamedThread> workers;
     DigestCache caller;  // the submitting thread's, when it digests itself
@@ -147,6 +173,15 @@ struct StateHasher::Shared {
             {
                 std::unique_lock lock(mutex);
                 while (!stopping && queue.empty()) {
+                    if (!watching && quiet_watches < kQuietWatches) {
+                        watching = true;
+                        lock.unlock();
+                        const bool woken = work.acquire_for(kWatchPeriod);
+                        lock.lock();
+                        watching = false;
+                        if (!woken && queue.empty()) ++quiet_watches;
+                        continue;
+                    }
                     ++waiting;
                     lock.unlock();
                     work.acquire();
@@ -156,6 +191,7 @@ struct StateHasher::Shared {
                 if (queue.empty()) return;
                 job = std::move(queue.front());
                 queue.pop_front();
+                quiet_watches = 0;
                 // A worker that finds more work wakes the next one, so that
                 // the submitting thread wakes only the first of a burst.
                 if (!queue.empty() && waiting > 0) work.release();
@@ -166,8 +202,8 @@ struct StateHasher::Shared {
     }
 
     // Hands the held ticks to the workers; whether a worker is to be woken
-    // for them (one still at work takes them when it looks for its next).
-    // Called with the lock held.
+    // for them (one still at work, or watching, takes them when it looks
+    // for its next). Called with the lock held.
     bool release_held() {
         if (held.empty()) return false;
         const bool all_waiting = waiting == workers.size();
@@ -250,7 +286,9 @@ std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t t
     std::unique_lock lock(shared_->mutex);
     const bool submitted = shared_->outstanding.erase(tick) == 1;
     KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
-    if (shared_->release_held()) shared_->work.release();
+    // A digest wanted now does not wait for the watcher to look.
+    const bool wanted_now = !shared_->digests.contains(tick) && (shared_->watching || shared_->waiting > 0);
+    if (shared_->release_held() || (wanted_now && !shared_->queue.empty())) shared_->work.release();
     // While the digest is not done the caller digests queued ticks itself:
     // on a busy machine it waits no longer than it would digesting alone.
     // Only the caller submits, so the queue cannot grow meanwhile.

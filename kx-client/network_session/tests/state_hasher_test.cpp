@@ -1,15 +1,15 @@
 #include "kx/client/network_session/state_hasher.hpp"
 
-#include <sched.h>
-
-#include <cstdint>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
@@ -81,6 +81,50 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             EXPECT_EQ(beside, base::Sha256::digest(std::vector<std::uint8_t>(t % 5, static_cast<std::uint8_t>(t))))
                 << "tick " << t << ", " << workers << " workers";
         }
+    }
+}
+
+// Released ticks are digested by the workers without anyone taking them:
+// right after the last digests, while a worker still looks for work on its
+// own, and after a pause long enough for every worker to sleep until woken.
+TEST(StateHasher, WorkersDigestReleasedTicksUnasked) {
+    auto match = join_sample_host();
+    ASSERT_TRUE(match) << match.error().to_string();
+    NormalHotseatRuntime& rt = match->runtime();
+    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
+    ASSERT_TRUE(cache);
+    StateHasher hasher(2);
+    TerrainCopies terrain;
+    std::vector<base::Sha256Digest> expected;
+    std::uint64_t tick = 0;
+    for (const auto pause :
+         {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(300)}) {
+        std::this_thread::sleep_for(pause);
+        for (int i = 0; i < 3; ++i, ++tick) {
+            auto own = rt.digest_snapshot(*cache);
+            ASSERT_TRUE(own) << own.error();
+            expected.push_back(*own);
+            auto copy = copy_state(rt, *cache, terrain, {});
+            ASSERT_TRUE(copy) << copy.error();
+            hasher.submit(tick, std::move(*copy));
+            ASSERT_TRUE(rt.step_tick(false));
+        }
+        hasher.release();
+        // A digested tick gives its copy back for reuse.
+        int back = 0;
+        const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (back < 3 && std::chrono::steady_clock::now() < given_up) {
+            if (hasher.spare().core)
+                ++back;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(back, 3) << "after a pause of " << pause.count() << " ms";
+    }
+    for (std::uint64_t t = 0; t < tick; ++t) {
+        auto digest = hasher.take(t);
+        ASSERT_TRUE(digest) << digest.error();
+        EXPECT_EQ(*digest, expected[t]) << "tick " << t;
     }
 }
 
@@ -343,4 +387,3 @@ TEST(ControlsCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
 
 }  // namespace
 }  // namespace kx::client::network_session
-
