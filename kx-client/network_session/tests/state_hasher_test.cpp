@@ -257,8 +257,8 @@ TEST(TerrainCopies, SharesTheLivePlanesAndKeepsWhatEachTickSaw) {
 }
 
 // Planes no tick reads any more are rewritten in place by an assignment;
-// the buffers of planes that ticks read past their replacement serve a
-// later copy once the last tick lets go.
+// the buffers of shared planes serve a later copy once they are replaced
+// and the last tick that read them lets go, in either order.
 TEST(TerrainCopies, ReusesThePlanesMemoryOnceNoTickReadsIt) {
     TerrainPlanes live = retained_planes();
     TerrainCopies copies;
@@ -280,6 +280,19 @@ TEST(TerrainCopies, ReusesThePlanesMemoryOnceNoTickReadsIt) {
     EXPECT_EQ(staged.indexed, live.indexed);
     EXPECT_EQ(staged.mask_bits, live.mask_bits);
     EXPECT_EQ(staged.material, live.material);
+
+    // Planes whose last tick let go before they were replaced give their
+    // buffers to a later copy too.
+    auto brief = copies.share(live);
+    const std::uint8_t* left = brief->view.indexed.data();
+    brief.reset();
+    TerrainPlanes replacement = retained_planes();
+    replacement.indexed[5] = 9;
+    live = std::move(replacement);
+    const TerrainPlanes later = live;
+    EXPECT_EQ(later.indexed.data(), left);
+    EXPECT_EQ(later.indexed, live.indexed);
+    EXPECT_EQ(later.mask_bits, live.mask_bits);
 }
 
 // Over the sample match's ticks, with its landscape changes, copies held

@@ -92,7 +92,7 @@ SharedPlanes::~SharedPlanes() {
 
 TerrainPlanes& TerrainPlanes::operator=(const TerrainPlanes& other) {
     if (this != &other) {
-        let_go();
+        let_go(false);
         TerrainPlaneFields::operator=(other);
     }
     return *this;
@@ -100,7 +100,7 @@ TerrainPlanes& TerrainPlanes::operator=(const TerrainPlanes& other) {
 
 TerrainPlanes& TerrainPlanes::operator=(TerrainPlanes&& other) noexcept {
     if (this != &other) {
-        let_go();
+        let_go(true);
         TerrainPlaneFields::operator=(std::move(other));
         readers_ = std::move(other.readers_);
     }
@@ -118,7 +118,7 @@ std::shared_ptr<const SharedPlanes> TerrainPlanes::share() const {
     return readers_;
 }
 
-void TerrainPlanes::let_go() noexcept {
+void TerrainPlanes::let_go(bool recycle) noexcept {
     if (!readers_) return;
     if (readers_.use_count() > 1) {
         // Moving the vectors leaves their buffers where the readers read them.
@@ -127,8 +127,11 @@ void TerrainPlanes::let_go() noexcept {
         readers_->kept_indexed = std::move(indexed);
     } else {
         // The readers let go of the planes with a release; this pairs with
-        // it, so that their reads come before the planes' next writes.
+        // it, so that their reads come before the planes' next writes. The
+        // buffers the planes give up serve the next copy, as those the
+        // readers let go of do: memory in use costs no fresh pages.
         std::atomic_thread_fence(std::memory_order_acquire);
+        if (recycle) recycled_planes().give({std::move(mask_bits), std::move(material), std::move(indexed)});
     }
     readers_.reset();
 }

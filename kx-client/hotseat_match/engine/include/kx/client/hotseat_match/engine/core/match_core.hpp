@@ -593,7 +593,7 @@ struct TerrainPlanes : TerrainPlaneFields {
         : TerrainPlaneFields(std::move(other)), readers_(std::move(other.readers_)) {}
     TerrainPlanes& operator=(const TerrainPlanes& other);
     TerrainPlanes& operator=(TerrainPlanes&& other) noexcept;
-    ~TerrainPlanes() { let_go(); }
+    ~TerrainPlanes() { let_go(true); }
 
     static constexpr std::size_t kThemeSide = 256;
     // All-clear planes of the given size with the terrain source's row layout.
@@ -611,8 +611,10 @@ struct TerrainPlanes : TerrainPlaneFields {
     std::shared_ptr<const SharedPlanes> share() const;
 
 private:
-    // Hands the buffers to the readers, if any still read them.
-    void let_go() noexcept;
+    // Hands the buffers to the readers, if any still read them; planes that
+    // were shared and are read no more give them up for reuse when
+    // `recycle`, and keep them (to be written in place) when not.
+    void let_go(bool recycle) noexcept;
 
     mutable std::shared_ptr<SharedPlanes> readers_;
 };
