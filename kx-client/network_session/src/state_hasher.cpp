@@ -44,11 +44,12 @@ constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 // its own, so that a frame's release wakes nobody: a wake-up of a thread
 // asleep on another processor costs the releasing thread several
 // microseconds, a timed wait ending costs it nothing. The released ticks
-// wait at most this long, far less than a frame's rest.
-constexpr std::chrono::milliseconds kWatchPeriod{2};
+// wait at most this long, a quarter of a frame at 60 frames a second; the
+// watcher's own wake-ups cost about half a percent of a processor.
+constexpr std::chrono::milliseconds kWatchPeriod{4};
 // Watches in a row that found nothing before the watcher sleeps until it
 // is woken: a tenth of a second without ticks.
-constexpr std::size_t kQuietWatches = 50;
+constexpr std::size_t kQuietWatches = 25;
 
 }  // namespace
 
