@@ -40,16 +40,6 @@ constexpr std::size_t kKeptSpares = 32;
 constexpr std::size_t kMostHeld = 16;
 // The projection runs on the workers beside the hashing.
 constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
-// While ticks keep coming, one waiting worker looks for work this often on
-// its own, so that a frame's release wakes nobody: a wake-up of a thread
-// asleep on another processor costs the releasing thread several
-// microseconds, a timed wait ending costs it nothing. The released ticks
-// wait at most this long, a quarter of a frame at 60 frames a second; the
-// watcher's own wake-ups cost about half a percent of a processor.
-constexpr std::chrono::milliseconds kWatchPeriod{4};
-// Watches in a row that found nothing before the watcher sleeps until it
-// is woken: a tenth of a second without ticks.
-constexpr std::size_t kQuietWatches = 25;
 
 }  // namespace
 
@@ -150,6 +140,7 @@ struct StateHasher::Shared {
     std::size_t waiting = 0;        // workers waiting until they are woken
     bool watching = false;          // a worker waits with a timeout and looks again
     std::size_t quiet_watches = 0;  // the watches in a row that found no work
+    StateHasher::Watch watch;
     std::size_t wanted = 0;
     std::vector<base::NamedThread> workers;
     DigestCache caller;  // the submitting thread's, when it digests itself
@@ -174,10 +165,10 @@ struct StateHasher::Shared {
             {
                 std::unique_lock lock(mutex);
                 while (!stopping && queue.empty()) {
-                    if (!watching && quiet_watches < kQuietWatches) {
+                    if (!watching && quiet_watches < watch.quiet_watches) {
                         watching = true;
                         lock.unlock();
-                        const bool woken = work.acquire_for(kWatchPeriod);
+                        const bool woken = work.acquire_for(watch.period);
                         lock.lock();
                         watching = false;
                         if (!woken && queue.empty()) ++quiet_watches;
@@ -226,7 +217,12 @@ struct StateHasher::Shared {
     }
 };
 
-StateHasher::StateHasher(std::size_t workers) : shared_(std::make_unique<Shared>()) { shared_->wanted = workers; }
+StateHasher::StateHasher(std::size_t workers) : StateHasher(workers, Watch{}) {}
+
+StateHasher::StateHasher(std::size_t workers, Watch watch) : shared_(std::make_unique<Shared>()) {
+    shared_->wanted = workers;
+    shared_->watch = watch;
+}
 
 StateHasher::~StateHasher() {
     {

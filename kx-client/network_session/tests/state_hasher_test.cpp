@@ -84,47 +84,48 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
     }
 }
 
-// Released ticks are digested by the workers without anyone taking them:
-// right after the last digests, while a worker still looks for work on its
-// own, and after a pause long enough for every worker to sleep until woken.
+// Released ticks are digested by the workers without anyone taking them,
+// burst after burst: while a worker watches for work, and with no worker
+// ever watching, where each release must wake a sleeping one.
 TEST(StateHasher, WorkersDigestReleasedTicksUnasked) {
-    auto match = join_sample_host();
-    ASSERT_TRUE(match) << match.error().to_string();
-    NormalHotseatRuntime& rt = match->runtime();
-    auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
-    ASSERT_TRUE(cache);
-    StateHasher hasher(2);
-    TerrainCopies terrain;
-    std::vector<base::Sha256Digest> expected;
-    std::uint64_t tick = 0;
-    for (const auto pause :
-         {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(300)}) {
-        std::this_thread::sleep_for(pause);
-        for (int i = 0; i < 3; ++i, ++tick) {
-            auto own = rt.digest_snapshot(*cache);
-            ASSERT_TRUE(own) << own.error();
-            expected.push_back(*own);
-            auto copy = copy_state(rt, *cache, terrain, {});
-            ASSERT_TRUE(copy) << copy.error();
-            hasher.submit(tick, std::move(*copy));
-            ASSERT_TRUE(rt.step_tick(false));
+    for (const std::size_t quiet_watches : {std::size_t{25}, std::size_t{0}}) {
+        auto match = join_sample_host();
+        ASSERT_TRUE(match) << match.error().to_string();
+        NormalHotseatRuntime& rt = match->runtime();
+        auto cache = hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
+        ASSERT_TRUE(cache);
+        StateHasher hasher(2, StateHasher::Watch{std::chrono::milliseconds(4), quiet_watches});
+        TerrainCopies terrain;
+        std::vector<base::Sha256Digest> expected;
+        std::uint64_t tick = 0;
+        for (int burst = 0; burst < 3; ++burst) {
+            for (int i = 0; i < 3; ++i, ++tick) {
+                auto own = rt.digest_snapshot(*cache);
+                ASSERT_TRUE(own) << own.error();
+                expected.push_back(*own);
+                auto copy = copy_state(rt, *cache, terrain, {});
+                ASSERT_TRUE(copy) << copy.error();
+                hasher.submit(tick, std::move(*copy));
+                ASSERT_TRUE(rt.step_tick(false));
+            }
+            hasher.release();
+            // A digested tick gives its copy back for reuse; nothing else
+            // digests them, so the copies come back only from the workers.
+            int back = 0;
+            const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (back < 3 && std::chrono::steady_clock::now() < given_up) {
+                if (hasher.spare().core)
+                    ++back;
+                else
+                    std::this_thread::yield();
+            }
+            EXPECT_EQ(back, 3) << "burst " << burst << ", " << quiet_watches << " quiet watches";
         }
-        hasher.release();
-        // A digested tick gives its copy back for reuse.
-        int back = 0;
-        const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (back < 3 && std::chrono::steady_clock::now() < given_up) {
-            if (hasher.spare().core)
-                ++back;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (std::uint64_t t = 0; t < tick; ++t) {
+            auto digest = hasher.take(t);
+            ASSERT_TRUE(digest) << digest.error();
+            EXPECT_EQ(*digest, expected[t]) << "tick " << t;
         }
-        EXPECT_EQ(back, 3) << "after a pause of " << pause.count() << " ms";
-    }
-    for (std::uint64_t t = 0; t < tick; ++t) {
-        auto digest = hasher.take(t);
-        ASSERT_TRUE(digest) << digest.error();
-        EXPECT_EQ(*digest, expected[t]) << "tick " << t;
     }
 }
 

@@ -6,6 +6,7 @@
 // when it is not done yet.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -31,9 +32,25 @@ using hotseat_match::runtime::TerrainCopies;
 
 class StateHasher {
 public:
+    // While ticks keep coming, one waiting worker looks for work every
+    // `period` on its own, so that a frame's release wakes nobody: a
+    // wake-up of a thread asleep on another processor costs the releasing
+    // thread several microseconds, a timed wait ending costs it nothing.
+    // The released ticks wait at most this long, a quarter of a frame at 60
+    // frames a second; the watcher's own wake-ups cost about half a percent
+    // of a processor. After `quiet_watches` watches in a row that found
+    // nothing (a tenth of a second without ticks) the watcher sleeps until
+    // it is woken; with none, no worker ever watches.
+    struct Watch {
+        std::chrono::milliseconds period{4};
+        std::size_t quiet_watches = 25;
+    };
+
     // `workers` threads, started with the first submission; with none (or
     // when no thread starts) each submission is hashed where it is made.
+    // They watch as `Watch` says by default.
     explicit StateHasher(std::size_t workers);
+    StateHasher(std::size_t workers, Watch watch);
     ~StateHasher();
     StateHasher(const StateHasher&) = delete;
     StateHasher& operator=(const StateHasher&) = delete;
