@@ -282,11 +282,46 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
     to.receipt_a[sim::receipt_word::kTag] = 0;
     to.receipt_b[sim::receipt_word::kTag] = 0;
 }
+
+// With 64-byte vectors the queue's presence words are looked at in a quarter
+// of the instructions: one load and one three-way logic operation a vector,
+// sixteen entries every five vectors. A queue with anything left in it takes
+// the masked copy above.
+[[gnu::target("avx512f"), gnu::aligned(64)]] void copy_actor_with_clear_queue_avx512(const sim::PreparedControl& from,
+                                                                                     sim::PreparedControl& to) {
+    constexpr auto presence = [](int v) {
+        std::uint16_t bits = 0;
+        for (int d = 0; d < 16; ++d)
+            if ((16 * v + d) % 5 == 0) bits = static_cast<std::uint16_t>(bits | 1u << d);
+        return bits;
+    };
+    const __m512i words_of[5] = {
+        _mm512_maskz_set1_epi32(presence(0), -1), _mm512_maskz_set1_epi32(presence(1), -1),
+        _mm512_maskz_set1_epi32(presence(2), -1), _mm512_maskz_set1_epi32(presence(3), -1),
+        _mm512_maskz_set1_epi32(presence(4), -1),
+    };
+    const auto* src = reinterpret_cast<const unsigned char*>(&from);
+    __m512i present = _mm512_setzero_si512();
+    for (std::size_t run = 0; run < kQueueBytes; run += 320) {
+#pragma GCC unroll 5
+        for (std::size_t v = 0; v < 5; ++v) {
+            const __m512i words = _mm512_loadu_si512(src + run + 64 * v);
+            present = _mm512_ternarylogic_epi32(present, words, words_of[v], 0xF8);  // present | (words & mask)
+        }
+    }
+    if (_mm512_test_epi32_mask(present, present) == 0 && from.message_count() == 0 &&
+        from.receipt_a[sim::receipt_word::kTag] == 0 && from.receipt_b[sim::receipt_word::kTag] == 0) {
+        copy_actor_record(from, to);
+        return;
+    }
+    copy_actor_with_clear_queue_avx2(from, to);
+}
 #endif
 
 using CopyWithClearQueue = void (*)(const sim::PreparedControl&, sim::PreparedControl&);
 CopyWithClearQueue pick_copy_with_clear_queue() {
 #if defined(KX_TICK_AVX2)
+    if (__builtin_cpu_supports("avx512f")) return copy_actor_with_clear_queue_avx512;
     if (__builtin_cpu_supports("avx2")) return copy_actor_with_clear_queue_avx2;
 #endif
     return copy_actor_with_clear_queue;

@@ -628,8 +628,7 @@ TEST(Tick, CopyClearingQueuesClearsWhatALeftOverWordLeaves) {
         {"receipt a's tag", [](sim::PreparedControl& c) { c.receipt_a[sim::receipt_word::kTag] = 1; }},
         {"receipt b's tag", [](sim::PreparedControl& c) { c.receipt_b[sim::receipt_word::kTag] = 3; }},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+    const auto check = [](const auto& leave) {
         auto from = std::make_unique<sim::ActorTable>();
         auto to = std::make_unique<sim::ActorTable>();
         sim::ActorTable::clear(*from);
@@ -643,10 +642,20 @@ TEST(Tick, CopyClearingQueuesClearsWhatALeftOverWordLeaves) {
         slot.receipt_a[sim::receipt_word::kTag] = 0;
         slot.receipt_b[sim::receipt_word::kTag] = 0;
         const sim::PreparedControl cleared = slot;
-        test.leave(slot);
+        leave(slot);
 
         EXPECT_EQ(copy_actor_slots_clearing_queues(*from, *to), std::uint64_t{1} << 5);
         EXPECT_EQ(std::memcmp(&to->slots[5], &cleared, sizeof cleared), 0);
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        check(test.leave);
+    }
+    // Each presence word alone, wherever it falls in the vectors the copy
+    // looks at the queue through.
+    for (std::size_t k = 0; k < 64; ++k) {
+        SCOPED_TRACE(k);
+        check([k](sim::PreparedControl& c) { c.messages[k].present = 1u << (k % 32); });
     }
 }
 
