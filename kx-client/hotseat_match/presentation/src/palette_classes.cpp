@@ -479,13 +479,111 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     for (std::size_t i = write_few_indices_avx2(p, n, sights); i < n;)
         i = write_new_indices(p, write_known_indices_avx2(p, i, n, sights.entry_of), n, sights);
 }
+
+// Sprite atlases in 64-byte lanes, where the processor can shuffle bytes
+// across them: each pixel's position comes from a table of all 256 indices
+// held in four registers (0xFF for an index not met yet), its class and
+// colour from tables by position, so a step costs the same however many
+// indices were met. An index not met is handled as write_few_indices_avx2
+// handles it. The pixel to go on from: past the last, or that of the index
+// that would take a 65th position.
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline]] inline std::size_t write_few_indices_avx512(
+    const IndexedPlanes& p, std::size_t n, FirstSights& sights) {
+    constexpr std::size_t kMost = 64;
+    const __m512i none = _mm512_set1_epi8(-1);
+    // By index, 64 a register; by position, each class and 16 colours a register.
+    __m512i position_of[4] = {none, none, none, none};
+    __m512i class_of = _mm512_setzero_si512();
+    __m512i colours[4] = {class_of, class_of, class_of, class_of};
+    // The planes and the position count in locals, which stores through
+    // byte pointers could otherwise reach.
+    const std::uint8_t* const indices = p.indices;
+    std::uint8_t* const positions_out = p.positions;
+    std::uint8_t* const classes_out = p.classes;
+    std::uint8_t* const rgba_out = p.rgba;
+    bool over_32 = false;
+    const auto step = [&](std::size_t i, std::uint64_t lanes)
+        __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
+        const bool full = lanes == ~std::uint64_t{0};
+        const __m512i v = full ? _mm512_loadu_si512(indices + i) : _mm512_maskz_loadu_epi8(lanes, indices + i);
+        const __m512i low = _mm512_permutex2var_epi8(position_of[0], v, position_of[1]);
+        const __m512i high = _mm512_permutex2var_epi8(position_of[2], v, position_of[3]);
+        const __m512i positions = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+        // Zero-masking forms here and below where plain ones would do: g++ 12
+        // warns of the plain forms' undefined source lanes as uninitialised.
+        const __m512i classes = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, positions, class_of);
+        if (full) {
+            _mm512_storeu_si512(positions_out + i, positions);
+            _mm512_storeu_si512(classes_out + i, classes);
+        } else {
+            _mm512_mask_storeu_epi8(positions_out + i, lanes, positions);
+            _mm512_mask_storeu_epi8(classes_out + i, lanes, classes);
+        }
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q) {
+            const __m512i at = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, positions, q));
+            __m512i colour = _mm512_permutex2var_epi32(colours[0], at, colours[1]);
+            if (over_32)
+                colour = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(at, _mm512_set1_epi32(32)), colour,
+                                                 _mm512_permutex2var_epi32(colours[2], at, colours[3]));
+            std::uint8_t* const to = rgba_out + 4 * (i + 16 * static_cast<std::size_t>(q));
+            if (full)
+                _mm512_storeu_si512(to, colour);
+            else
+                _mm512_mask_storeu_epi32(to, static_cast<__mmask16>(lanes >> (16 * q)), colour);
+        }
+        return _mm512_mask_cmpeq_epi8_mask(lanes, positions, none);
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t left = n - i;
+        const std::uint64_t lanes = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        const std::uint64_t unmet = left >= 64 ? step(i, ~std::uint64_t{0}) : step(i, lanes);
+        if (unmet == 0) [[likely]] {
+            i += 64;
+            continue;
+        }
+        // Pixels past an index not met are written again from after it.
+        i += static_cast<std::size_t>(std::countr_zero(unmet));
+        if (sights.placed_count == kMost) return i;
+        const std::uint8_t value = indices[i];
+        sights.place(value);
+        write_one_index(p, i, sights.entry_of);
+        over_32 = sights.placed_count > 32;
+        const std::uint64_t e = sights.entry_of[value];
+        const auto position = static_cast<std::uint8_t>(e >> kPositionShift);
+        const __m512i at_position = _mm512_set1_epi8(static_cast<char>(position));
+#pragma GCC unroll 4
+        for (unsigned q = 0; q < 4; ++q) {
+            position_of[q] = _mm512_mask_mov_epi8(position_of[q],
+                                                  value >> 6 == q ? std::uint64_t{1} << (value & 63) : 0, at_position);
+            colours[q] = _mm512_mask_mov_epi32(colours[q],
+                                               static_cast<__mmask16>(position >> 4 == q ? 1u << (position & 15) : 0),
+                                               _mm512_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e))));
+        }
+        class_of = _mm512_mask_mov_epi8(class_of, std::uint64_t{1} << position,
+                                        _mm512_set1_epi8(static_cast<char>(e >> kClassShift)));
+        ++i;
+    }
+    return i;
+}
+
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx2"), gnu::flatten]] void write_indices_avx512(const IndexedPlanes& p,
+                                                                                            std::size_t n,
+                                                                                            FirstSights& sights) {
+    for (std::size_t i = write_few_indices_avx512(p, n, sights); i < n;)
+        i = write_new_indices(p, write_known_indices_avx2(p, i, n, sights.entry_of), n, sights);
+}
 #endif
 
 using WriteIndices = void (*)(const IndexedPlanes&, std::size_t, FirstSights&);
 WriteIndices pick_write_indices(IndexedLanes lanes) {
 #if defined(KX_INDEXED_IMAGE_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (lanes == IndexedLanes::Widest && avx2) return write_indices_avx2;
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    if (lanes == IndexedLanes::Widest && avx512) return write_indices_avx512;
+    if ((lanes == IndexedLanes::Widest || lanes == IndexedLanes::Wide) && avx2) return write_indices_avx2;
 #endif
     (void)lanes;
     return write_indices_narrow;

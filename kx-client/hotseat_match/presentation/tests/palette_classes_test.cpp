@@ -210,11 +210,11 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
     cases.push_back(std::move(sprite));
     // Each picture over the table and over a copy whose alpha is binary
     // throughout, which the image is made from index by index; each in the
-    // processor's widest lanes and in 16-byte ones.
+    // processor's widest lanes, in 32-byte ones and in 16-byte ones.
     std::array<PaletteEntry, 256> binary = table;
     binary[5].alpha = 255;
     for (const std::array<PaletteEntry, 256>* entries : {&table, &binary})
-        for (const IndexedLanes lanes : {IndexedLanes::Widest, IndexedLanes::Narrow})
+        for (const IndexedLanes lanes : {IndexedLanes::Widest, IndexedLanes::Wide, IndexedLanes::Narrow})
             for (const Case& c : cases) {
                 const IndexedTable prepared(*entries);
                 std::vector<std::uint8_t> rgba, classes;
@@ -229,7 +229,7 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
                 const auto got = indexed_palette_image(c.width, c.height, c.indices, prepared, &picture, lanes);
                 SCOPED_TRACE(::testing::Message()
                              << c.width << " x " << c.height << (lanes == IndexedLanes::Narrow ? ", narrow" : "")
-                             << (entries == &table ? "" : ", binary"));
+                             << (lanes == IndexedLanes::Wide ? ", wide" : "") << (entries == &table ? "" : ", binary"));
                 EXPECT_EQ(picture_rgba, rgba);
                 EXPECT_EQ(picture_classes, classes);
                 const auto bare = indexed_palette_image(c.width, c.height, c.indices, prepared, nullptr, lanes);

@@ -86,9 +86,9 @@ private:
 };
 
 // The vector lanes indexed_palette_image may write with: the widest the
-// processor has, or 16 bytes, which every x86-64 processor has. Both write
-// the same bytes.
-enum class IndexedLanes : std::uint8_t { Widest, Narrow };
+// processor has, at most 32 bytes, or 16 bytes, which every x86-64
+// processor has. All write the same bytes.
+enum class IndexedLanes : std::uint8_t { Widest, Wide, Narrow };
 
 // The palette image of a picture held as 8-bit indices into `table`: the
 // same positions and palette palette_image makes of the table's colours and
