@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -519,8 +520,9 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
             _mm512_mask_storeu_epi8(positions_out + i, lanes, positions);
             _mm512_mask_storeu_epi8(classes_out + i, lanes, classes);
         }
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q) {
+        // Each quarter's lane number is an immediate operand: one call each.
+        const auto quarter = [&](auto lane) __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
+            constexpr int q = decltype(lane)::value;
             const __m512i at = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, positions, q));
             __m512i colour = _mm512_permutex2var_epi32(colours[0], at, colours[1]);
             if (over_32)
@@ -531,7 +533,11 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
                 _mm512_storeu_si512(to, colour);
             else
                 _mm512_mask_storeu_epi32(to, static_cast<__mmask16>(lanes >> (16 * q)), colour);
-        }
+        };
+        quarter(std::integral_constant<int, 0>{});
+        quarter(std::integral_constant<int, 1>{});
+        quarter(std::integral_constant<int, 2>{});
+        quarter(std::integral_constant<int, 3>{});
         return _mm512_mask_cmpeq_epi8_mask(lanes, positions, none);
     };
     std::size_t i = 0;
