@@ -186,14 +186,17 @@ namespace {
 // what a kept buffer may hold spare) takes a snapshot a few projectiles
 // longer than the last: without it such a snapshot outgrew its storage, was
 // copied into twice the memory, and copied again when it was trimmed for
-// the log.
+// the log. A buffer already held serves while half that room is left: one
+// reserved for the last snapshot fell short of the next by the few bytes
+// that snapshot grew, and fresh memory was mapped in for it.
 void provide_storage(replay::ReplayCache& cache, std::vector<std::vector<std::uint8_t>>& released) {
+    const auto enough = static_cast<std::size_t>(cache.size_hint + cache.size_hint / 64);
     const auto wanted = static_cast<std::size_t>(cache.size_hint + cache.size_hint / 32);
-    while (cache.spare_bytes.capacity() < wanted && !released.empty()) {
+    while (cache.spare_bytes.capacity() < enough && !released.empty()) {
         cache.spare_bytes = std::move(released.back());
         released.pop_back();
     }
-    if (cache.spare_bytes.capacity() < wanted) {
+    if (cache.spare_bytes.capacity() < enough) {
         std::vector<std::uint8_t> storage;
         storage.reserve(wanted);
         base::populate_pages(storage.data(), storage.capacity());
