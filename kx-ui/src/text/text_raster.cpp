@@ -55,6 +55,26 @@ std::uint8_t clamp_round(float v) {
     dst = {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), clamp_round(g * 255.0f)};
 }
 
+// blend() for an opaque source colour whose bytes without alpha are `rgb`,
+// at a coverage of at most 1, where 0 leaves the pixel as it was. The common
+// case, where nothing of the old pixel shows through, is a select instead of
+// branches: from one pixel of a glyph to the next the coverage changes between
+// none, some and all too often for a branch to be foreseen.
+[[gnu::always_inline]] inline void blend_opaque(Color32& dst, Color32 src, std::uint32_t rgb, float coverage) {
+    const auto old = std::bit_cast<std::uint32_t>(dst);
+    const bool own = (coverage == 1.0f) | (((old >> 24) == 0) & (coverage >= 1e-30f));
+    if (!own && coverage > 0.0f) [[unlikely]] {
+        blend(dst, src, coverage);
+        return;
+    }
+    // clamp_round of the alpha, whose value here lies in (0, 255].
+    const float v = (own ? coverage : 1.0f) * 255.0f;
+    const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+    const std::uint32_t alpha = whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+    const std::uint32_t out = own ? rgb | (alpha << 24) : old;
+    dst = std::bit_cast<Color32>(out);
+}
+
 // Collects a glyph outline, transformed to window pixels, into the raster.
 class RasterSink final : public PathSink {
 public:
@@ -583,6 +603,13 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     const auto stride = static_cast<std::size_t>(c.tw);
     // The colour travels by value: a pixel's bytes may alias anything the
     // loop reads through a reference, which would reload it for every pixel.
+    if (color.a == 255) {
+        const std::uint32_t rgb = color.to_word() & 0x00FF'FFFFu;
+        raster.for_each_pixel([origin, stride, color, rgb](std::size_t x, std::size_t y, float coverage) {
+            blend_opaque(origin[y * stride + x], color, rgb, coverage);
+        });
+        return;
+    }
     raster.for_each_covered([origin, stride, color](std::size_t x, std::size_t y, float coverage) {
         blend(origin[y * stride + x], color, coverage);
     });

@@ -101,6 +101,22 @@ public:
             sum += *cell++;
         }
     }
+    // Calls visit(x, y, coverage) for every pixel, coverage 0 included, row
+    // by row: for a caller whose work per pixel costs less than a branch on
+    // the coverage that cannot be foreseen.
+    template <class Visit>
+    void for_each_pixel(Visit&& visit) const {
+        const float* cell = acc_.data();
+        float sum = 0.0f + *cell++;
+        for (std::size_t y = 0; y < h_; ++y) {
+            for (std::size_t x = 0; x < w_; ++x) {
+                sum += *cell++;
+                visit(x, y, std::min(std::fabs(sum), 1.0f));
+            }
+            sum += *cell++;  // the two spill cells
+            sum += *cell++;
+        }
+    }
     std::size_t width() const { return w_; }
     std::size_t height() const { return h_; }
 
