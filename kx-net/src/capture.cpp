@@ -17,13 +17,18 @@ constexpr std::array<std::uint8_t, 4> kCaptureMagic{'K', 'X', 'D', 'C'};
 using namespace capture_detail;
 
 void CaptureRing::push(CapturedTick tick) {
-    ticks_.push_back(std::move(tick));
-    while (ticks_.size() > kCaptureRingTicks) ticks_.pop_front();
+    if (ticks_.size() < kCaptureRingTicks) {
+        ticks_.push_back(std::move(tick));
+        return;
+    }
+    ticks_[oldest_] = std::move(tick);
+    oldest_ = (oldest_ + 1) % ticks_.size();
 }
 
 std::vector<CapturedTick> CaptureRing::between(std::uint64_t first, std::uint64_t last) const {
     std::vector<CapturedTick> out;
-    for (const CapturedTick& tick : ticks_) {
+    for (std::size_t i = 0; i < ticks_.size(); ++i) {
+        const CapturedTick& tick = ticks_[(oldest_ + i) % ticks_.size()];
         if (tick.tick >= first && tick.tick <= last) out.push_back(tick);
     }
     return out;

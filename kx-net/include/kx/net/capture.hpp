@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <optional>
 #include <vector>
@@ -46,7 +45,10 @@ public:
     std::size_t size() const { return ticks_.size(); }
 
 private:
-    std::deque<CapturedTick> ticks_;
+    // Once full, the next tick is written over the oldest, at `oldest_`: a
+    // tick's push then allocates nothing.
+    std::vector<CapturedTick> ticks_;
+    std::size_t oldest_ = 0;
 };
 
 struct DesyncCapture {
