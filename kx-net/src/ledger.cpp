@@ -57,6 +57,11 @@ std::optional<Divergence> HashLedger::divergence_of(PeerId peer) const {
     return at == divergences_.end() ? std::nullopt : std::optional(at->second);
 }
 
+std::optional<Digest> HashLedger::local_digest(std::uint64_t tick) const {
+    if (tick < kept_from() || tick >= next_) return std::nullopt;
+    return local_digests_[(tick - floor_) % kKeptDigests];
+}
+
 std::optional<std::uint64_t> HashLedger::agreed_through_of(PeerId peer) const {
     const auto at = agreed_through_.find(peer);
     return at == agreed_through_.end() ? std::nullopt : std::optional(at->second);
@@ -66,9 +71,10 @@ std::expected<std::optional<HashReport>, Error> HashLedger::record(std::uint64_t
     if (tick != next_) return fail(Kind::Sequence);
     if (tick == lockstep::kLastTick) return fail(Kind::Exhausted);
     next_ = tick + 1;
-    local_digests_.insert_or_assign(tick, digest);
-    if (next_ >= kKeptDigests)
-        local_digests_.erase(local_digests_.begin(), local_digests_.lower_bound(next_ - kKeptDigests));
+    if (local_digests_.size() < kKeptDigests)
+        local_digests_.push_back(digest);
+    else
+        local_digests_[(tick - floor_) % kKeptDigests] = digest;
 
     // The waiting reports are offered again, in peer order and each peer's
     // in arrival order; those still ahead of the record wait on.
@@ -90,9 +96,8 @@ std::expected<std::optional<HashReport>, Error> HashLedger::record(std::uint64_t
     report.revision = revision_;
     report.first = std::max(floor_, next_ - kReportInterval);
     report.peer = local_;
-    for (auto at = local_digests_.lower_bound(report.first); at != local_digests_.end(); ++at) {
-        report.digests.push_back(at->second);
-    }
+    report.digests.reserve(next_ - report.first);
+    for (std::uint64_t t = report.first; t < next_; ++t) report.digests.push_back(*local_digest(t));
     return report;
 }
 
@@ -106,10 +111,10 @@ std::expected<void, Error> HashLedger::compare(const HashReport& report) {
     for (std::size_t i = 0; i < report.digests.size(); ++i) {
         const std::uint64_t t = report.first + i;
         if (t < start) continue;
-        const auto local = local_digests_.find(t);
-        if (local == local_digests_.end()) return fail(Kind::OutOfWindow);
-        if (local->second != report.digests[i]) {
-            if (!diverged) divergence = Divergence{local->second, report.digests[i], t, peer};
+        const auto local = local_digest(t);
+        if (!local) return fail(Kind::OutOfWindow);
+        if (*local != report.digests[i]) {
+            if (!diverged) divergence = Divergence{*local, report.digests[i], t, peer};
             break;
         }
         if (!diverged) agreed = t;

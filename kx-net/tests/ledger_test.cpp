@@ -133,8 +133,11 @@ TEST(HashLedger, RecoveredComparesOnlyFromItsTick) {
 TEST(HashLedger, KeepsTheLast512DigestsAndRefusesOlderReports) {
     HashLedger ledger = *HashLedger::starting_at(session_config(2), kHost, 0);
     record_to(ledger, 600);
-    EXPECT_EQ(ledger.local_digests().size(), 512u);
-    EXPECT_EQ(ledger.local_digests().begin()->first, 88u);
+    EXPECT_EQ(ledger.kept_from(), 88u);
+    EXPECT_FALSE(ledger.local_digest(87));
+    EXPECT_EQ(ledger.local_digest(88), tick_digest(88));
+    EXPECT_EQ(ledger.local_digest(599), tick_digest(599));
+    EXPECT_FALSE(ledger.local_digest(600));
     const HashLedger before = ledger;
     EXPECT_EQ(outcome(ledger.accept_report(2, report_of(2, 80, 16))), kind_name(Kind::OutOfWindow));
     EXPECT_EQ(ledger, before);

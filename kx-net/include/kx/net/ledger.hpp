@@ -59,7 +59,9 @@ public:
     std::optional<Divergence> divergence_of(PeerId peer) const;
     std::optional<std::uint64_t> agreed_through_of(PeerId peer) const;
     const std::map<PeerId, std::vector<HashReport>>& pending() const { return pending_; }
-    const std::map<std::uint64_t, Digest>& local_digests() const { return local_digests_; }
+    // The local digests kept: those of the ticks from `kept_from()` to `next()`.
+    std::uint64_t kept_from() const { return next_ - local_digests_.size(); }
+    std::optional<Digest> local_digest(std::uint64_t tick) const;
     std::uint64_t floor() const { return floor_; }
     std::uint64_t next() const { return next_; }
     PeerId local() const { return local_; }
@@ -79,7 +81,9 @@ private:
     std::uint64_t revision_ = 0;
     std::uint64_t floor_ = 0;
     std::uint64_t next_ = 0;
-    std::map<std::uint64_t, Digest> local_digests_;
+    // The last `kKeptDigests` recorded, tick `floor_ + i` at `i % kKeptDigests`:
+    // once full, a tick's record writes over the oldest and allocates nothing.
+    std::vector<Digest> local_digests_;
     std::map<PeerId, std::vector<HashReport>> pending_;
     std::map<PeerId, std::uint64_t> agreed_through_;
     std::map<PeerId, Divergence> divergences_;
