@@ -9,10 +9,8 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -128,13 +126,21 @@ struct StateHasher::Shared {
         TickDigests digest(DigestCache& cache) const { return {cache.digest(state), beside}; }
     };
 
+    // A tick submitted and not taken yet, with its digests once filed.
+    // Few are outstanding at a time (those between two filings), so they
+    // are kept flat and looked up by a scan, their storage reused from tick
+    // to tick: no allocation a tick.
+    struct Outstanding {
+        std::uint64_t tick = 0;
+        std::optional<TickDigests> digests;
+    };
+
     std::mutex mutex;
     WorkSignal work;
     std::condition_variable done;
-    std::deque<Job> queue;  // released to the workers
-    std::deque<Job> held;   // submitted since the last release
-    std::map<std::uint64_t, TickDigests> digests;
-    std::set<std::uint64_t> outstanding;  // submitted, not taken yet
+    std::deque<Job> queue;                 // released to the workers
+    std::vector<Job> held;                 // submitted since the last release
+    std::vector<Outstanding> outstanding;  // in no order
     std::vector<SpareCopy> spares;
     bool stopping = false;
     std::size_t waiting = 0;        // workers waiting until they are woken
@@ -145,10 +151,20 @@ struct StateHasher::Shared {
     std::vector<base::NamedThread> workers;
     DigestCache caller;  // the submitting thread's, when it digests itself
 
+    // The index of `tick` among the outstanding ticks, or their count.
+    // Called with the lock held.
+    std::size_t find(std::uint64_t tick) const {
+        std::size_t i = 0;
+        while (i < outstanding.size() && outstanding[i].tick != tick) ++i;
+        return i;
+    }
+
     void file(std::uint64_t tick, TickDigests digest, StateCopy state) {
         {
             std::lock_guard lock(mutex);
-            digests.emplace(tick, std::move(digest));
+            const std::size_t at = find(tick);
+            KX_CHECK(at < outstanding.size(), "a digest is filed for a submitted tick");
+            outstanding[at].digests.emplace(std::move(digest));
             if (spares.size() < kKeptSpares && state.core)
                 spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp, state.present});
         }
@@ -254,8 +270,9 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state, std::vector<std::u
     {
         // One lock a tick: the workers take it too, between their digests.
         std::lock_guard lock(shared_->mutex);
-        const bool fresh = shared_->outstanding.insert(tick).second;
+        const bool fresh = shared_->find(tick) == shared_->outstanding.size();
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
+        shared_->outstanding.push_back({tick, std::nullopt});
         if (queued) {
             shared_->held.push_back({tick, std::move(state), std::move(beside)});
             if (shared_->held.size() >= kMostHeld) wake = shared_->release_held();
@@ -281,17 +298,20 @@ void StateHasher::release() {
 std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick, base::Sha256Digest* beside,
                                                                  base::Sha256Digest* joined) {
     std::unique_lock lock(shared_->mutex);
-    const bool submitted = shared_->outstanding.erase(tick) == 1;
-    KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
+    // Only the caller submits and takes, so the outstanding ticks stay where
+    // they are while it waits: the workers only file their digests.
+    const std::size_t at = shared_->find(tick);
+    KX_CHECK(at < shared_->outstanding.size(), "a state digest is taken only after its tick was submitted");
+    const auto filed = [&] { return shared_->outstanding[at].digests.has_value(); };
     // A digest wanted now does not wait for the watcher to look.
-    const bool wanted_now = !shared_->digests.contains(tick) && (shared_->watching || shared_->waiting > 0);
+    const bool wanted_now = !filed() && (shared_->watching || shared_->waiting > 0);
     if (shared_->release_held() || (wanted_now && !shared_->queue.empty())) shared_->work.release();
     // While the digest is not done the caller digests queued ticks itself:
     // on a busy machine it waits no longer than it would digesting alone.
     // Only the caller submits, so the queue cannot grow meanwhile.
-    while (!shared_->digests.contains(tick)) {
+    while (!filed()) {
         if (shared_->queue.empty()) {
-            shared_->done.wait(lock, [&] { return shared_->digests.contains(tick); });
+            shared_->done.wait(lock, filed);
             break;
         }
         Shared::Job job = std::move(shared_->queue.front());
@@ -301,9 +321,9 @@ std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t t
         shared_->file(job.tick, std::move(digest), std::move(job.state));
         lock.lock();
     }
-    const auto found = shared_->digests.find(tick);
-    TickDigests digest = std::move(found->second);
-    shared_->digests.erase(found);
+    TickDigests digest = std::move(*shared_->outstanding[at].digests);
+    if (at + 1 != shared_->outstanding.size()) shared_->outstanding[at] = std::move(shared_->outstanding.back());
+    shared_->outstanding.pop_back();
     if (beside) *beside = digest.beside;
     if (joined) *joined = digest.joined;
     return std::move(digest.state);
