@@ -333,9 +333,9 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
     return accepted;
 }
 
-NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, const net::Digest& checkpoint) const {
+NetworkMatch::UnfiledTick NetworkMatch::unfiled(net::TickBatch& batch, const net::Digest& checkpoint) const {
     const auto& shared = runtime_->core().actors->shared;
-    return UnfiledTick{batch.frames,
+    return UnfiledTick{std::move(batch.frames),
                        batch.tick,
                        checkpoint,
                        {shared[sim::shared_word::kMatchRandom], shared[sim::shared_word::kEffectsRandom],
@@ -351,7 +351,7 @@ NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, con
 // ticks nothing reads them, so when the worker finishes changes nothing.
 // With deferred reports, report and checkpoint ticks wait for `take_reports`
 // (or a recovery snapshot, which files them first).
-std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::digest_tick(const net::TickBatch& batch,
+std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::digest_tick(net::TickBatch& batch,
                                                                                            bool ended) {
     if (!cache_ || replay_until_) {
         auto checkpoint = coordinator_.checkpoint_digest();
@@ -381,7 +381,13 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
 // Files every unfiled tick in order. The report of the last tick filed is
 // given; those of earlier (deferred) report ticks wait for `take_reports`.
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::file_unfiled() {
-    std::vector<UnfiledTick> ticks = std::exchange(unfiled_, {});
+    // The ticks are filed from `filing_`, and `unfiled_` takes its storage.
+    filing_.swap(unfiled_);
+    std::vector<UnfiledTick>& ticks = filing_;
+    struct Cleared {
+        std::vector<UnfiledTick>& ticks;
+        ~Cleared() { ticks.clear(); }
+    } cleared{ticks};
     filing_due_ = false;
     std::optional<net::HashReport> report;
     // A failure still takes the later ticks' digests: none stays submitted.
@@ -398,7 +404,7 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
             return text_error(canonical.error());
         }
         KX_DCHECK(session == session_of(ticks[i].checkpoint, *canonical), "the workers' session digest");
-        auto filed = record_tick(ticks[i], *canonical, &session);
+        auto filed = record_tick(std::move(ticks[i]), *canonical, &session);
         if (!filed) {
             drop_after(i);
             return std::unexpected(filed.error());
@@ -430,10 +436,10 @@ std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
 }
 
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(
-    const UnfiledTick& tick, const net::Digest& canonical, const net::Digest* digested) {
+    UnfiledTick tick, const net::Digest& canonical, const net::Digest* digested) {
     const net::Digest session = digested != nullptr ? *digested : session_of(tick.checkpoint, canonical);
     last_canonical_ = canonical;
-    ring_.push(net::CapturedTick{tick.frames, tick.tick, session, canonical, tick.shared_words});
+    ring_.push(net::CapturedTick{std::move(tick.frames), tick.tick, session, canonical, tick.shared_words});
     if (!capture_dropped_ && (tick.tick + 1) % net::kCheckpointInterval == 0)
         checkpoints_.push_back({tick.tick, canonical});
     if (replay_until_) return std::optional<net::HashReport>{};

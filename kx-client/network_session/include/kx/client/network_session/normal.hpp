@@ -228,14 +228,15 @@ private:
         net::Digest checkpoint{};
         std::array<std::uint32_t, 3> shared_words{};
     };
-    UnfiledTick unfiled(const net::TickBatch& batch, const net::Digest& checkpoint) const;
-    [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> digest_tick(
-        const net::TickBatch& batch, bool ended);
+    // Takes the batch's frames: the tick keeps them until the capture ring does.
+    UnfiledTick unfiled(net::TickBatch& batch, const net::Digest& checkpoint) const;
+    [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> digest_tick(net::TickBatch& batch,
+                                                                                               bool ended);
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> file_unfiled();
     // `session`, when given, is the tick's session digest as the digest
     // workers took it (`session_of`).
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> record_tick(
-        const UnfiledTick& tick, const net::Digest& canonical, const net::Digest* session = nullptr);
+        UnfiledTick tick, const net::Digest& canonical, const net::Digest* session = nullptr);
     void record_frames(const net::TickBatch& batch);
     void latch_host_divergence();
     static net::Digest session_of(const net::Digest& checkpoint, const net::Digest& canonical);
@@ -254,6 +255,7 @@ private:
     std::optional<std::uint64_t> replay_until_;
     TickObserver observer_;
     std::vector<UnfiledTick> unfiled_;
+    std::vector<UnfiledTick> filing_;   // empty but while filing: its storage serves `unfiled_` next
     std::vector<net::HashReport> due_;  // filed reports not taken yet
     bool defer_reports_ = false;
     bool filing_due_ = false;  // a report or checkpoint tick is among `unfiled_`
