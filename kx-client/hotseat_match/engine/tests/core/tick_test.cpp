@@ -459,6 +459,29 @@ TEST(Tick, FailedTickPutsBackWhatItChanged) {
     EXPECT_EQ(idle->state.crates.special_owed, 0u);
 }
 
+// A failed tick can leave its working table using a slot the match does not
+// use; the tick after it copies that slot back as the match holds it.
+TEST(Tick, ATickAfterAFailedOneCopiesBackASlotOnlyTheWorkingTableUses) {
+    struct FillingPhases : RecordingPhases {
+        [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork& work) override {
+            work.actors.slots[40] = work.actors.slots[0];
+            return RecordingPhases::run_turn_controller(work);
+        }
+    };
+    auto core = MatchCore::create(make_teams({2, 2}));
+    ASSERT_TRUE(core->actors->slots[40].empty());
+    const sim::PreparedControl unused = core->actors->slots[40];
+    RecordingPhases plain;
+    ASSERT_TRUE(tick_match(*core, {}, 0, plain));
+    FillingPhases failing;
+    failing.fail_at = "controller";
+    ASSERT_FALSE(tick_match(*core, {}, 0, failing));
+    ASSERT_TRUE(tick_match(*core, {}, 0, plain));
+    EXPECT_EQ(std::memcmp(static_cast<const void*>(&core->actors->slots[40]), static_cast<const void*>(&unused),
+                          sizeof(sim::PreparedControl)),
+              0);
+}
+
 TEST(ErrorContexts, ParkedTextWinsOverBoundsLabel) {
     auto core = MatchCore::create(make_teams({1, 1}));
     RecordingPhases phases;
