@@ -209,6 +209,10 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
 // An atlas, its class plane and its palette image's plane and palette, held
 // in one allocation.
 struct ClassedAtlas {
+    // Its members made one by one: the aggregate's zero fill of the whole
+    // block before moving the atlas in is a string store that costs more.
+    explicit ClassedAtlas(match_scene::SceneAtlas&& placed) : atlas(std::move(placed)) {}
+
     match_scene::SceneAtlas atlas;
     base::ByteBuffer classes;
     environment::IndexedImageStore image;
@@ -320,12 +324,11 @@ struct ClassedAtlas {
                                                            std::span(shared.indices).subspan(a.offset, pixels),
                                                            *shared.device, &picture);
         if (!image) return std::unexpected(std::move(image.error()));
-        sprites::Atlas out;
+        sprites::Atlas& out = sprite.atlases.emplace_back();
         out.atlas = std::shared_ptr<const match_scene::SceneAtlas>(held, &held->atlas);
         const base::ByteBuffer* classes = &held->classes;
         out.class_atlas = std::shared_ptr<const base::ByteBuffer>(std::move(held), classes);
         out.palette_image = std::move(*image);
-        sprite.atlases.push_back(std::move(out));
     }
     if (refused) return fail(std::move(*refused));
     return {};
