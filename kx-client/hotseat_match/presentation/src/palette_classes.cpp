@@ -296,18 +296,20 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
 #endif
 
 // The positions indices take where they are first met, in order: each
-// index's word takes the position of its group of equal entries.
+// index's word takes the position of its group of equal entries. The words
+// and the positions by group are the caller's, which lists the indices
+// placed so that it can put back just their words and groups.
 struct FirstSights {
-    FirstSights(const std::array<std::uint8_t, 256>& groups, std::uint64_t* entries)
-        : equal_group(groups), entry_of(entries) {
-        position_of.fill(0xFFFF);
-    }
+    FirstSights(const std::array<std::uint8_t, 256>& groups, std::uint64_t* entries, std::uint16_t* positions)
+        : equal_group(groups), entry_of(entries), position_of(positions) {}
 
     const std::array<std::uint8_t, 256>& equal_group;
     std::uint64_t* entry_of;
+    std::uint16_t* position_of;            // by group, 0xFFFF while it has none
     std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes, the first placed_count
     std::size_t placed_count = 0;
-    std::array<std::uint16_t, 256> position_of;  // by group
+    std::array<std::uint8_t, 256> touched;  // every index placed, the first touched_count
+    std::size_t touched_count = 0;
 
     // Scalar code only, so the wide loop may call it.
     [[gnu::noinline]] void place(std::uint8_t v) {
@@ -316,6 +318,7 @@ struct FirstSights {
             position = static_cast<std::uint16_t>(placed_count);
             placed[placed_count++] = v;
         }
+        if ((entry_of[v] & kUnseen) != 0) touched[touched_count++] = v;
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     }
 };
@@ -744,15 +747,24 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     return std::make_shared<const PaletteImage>(std::move(*image));
 }
 
+IndexedWords::IndexedWords(const IndexedTable& table) : table_(&table), entry_of_(table.words()) {
+    position_of_.fill(0xFFFF);
+}
+
 std::expected<PaletteImage, std::string> indexed_palette_image_in(
     IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
-    std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture,
-    IndexedLanes lanes) {
+    std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture, IndexedLanes lanes,
+    IndexedWords* words) {
+    // Without the caller's words, a copy of the table's for this image.
+    if (!words) {
+        IndexedWords own(table);
+        return indexed_palette_image_in(store, owner, width, height, indices, table, picture, lanes, &own);
+    }
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
-    // Every index's word, which takes its position where it is first met.
-    std::array<std::uint64_t, 256> entry_of = table.words();
+    KX_CHECK(&words->table() == &table, "Indexed words must be those of the image's table.");
+    const std::array<std::uint64_t, 256>& entry_of = table.words();
     const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t e = entry_of[indices[i]];
@@ -783,7 +795,10 @@ std::expected<PaletteImage, std::string> indexed_palette_image_in(
     plane->width = width;
     plane->height = height;
     plane->bits = 8;
-    FirstSights sights(table.equal_group(), entry_of.data());
+    // Every index's word, which takes its position where it is first met,
+    // put back once the image is written.
+    IndexedWords& working = *words;
+    FirstSights sights(table.equal_group(), working.entry_of_.data(), working.position_of_.data());
     // Without a picture to write, a scratch one, so that one loop serves.
     base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
@@ -793,6 +808,11 @@ std::expected<PaletteImage, std::string> indexed_palette_image_in(
     const IndexedPlanes planes{indices.data(), plane->data.data(), picture ? picture->rgba.data() : scratch_rgba.data(),
                                picture ? picture->classes.data() : scratch_classes.data()};
     pick_write_indices(lanes)(planes, n, sights);
+    for (std::size_t k = 0; k < sights.touched_count; ++k) {
+        const std::uint8_t v = sights.touched[k];
+        working.entry_of_[v] = entry_of[v];
+        working.position_of_[table.equal_group()[v]] = 0xFFFF;
+    }
     const std::size_t placed_count = sights.placed_count;
     const std::array<std::uint8_t, 256>& placed = sights.placed;
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);

@@ -47,6 +47,7 @@ struct IndexAtlas {
 struct ListShared {
     PaletteTransforms transforms;
     std::optional<environment::IndexedTable> device;
+    std::optional<environment::IndexedWords> device_words;  // over `device`, for each atlas's image in turn
     std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
     std::vector<std::uint16_t> shown;   // the layout frames with pixels, in order
     std::vector<IndexAtlas> placed;
@@ -320,9 +321,10 @@ struct ClassedAtlas {
         // Index 0, where no frame lies, is transparent black of class 0: what
         // the RGBA and class atlases hold there.
         const environment::IndexedPicture picture{held->atlas.pixels, held->classes};
-        auto image = environment::indexed_palette_image_in(held->image, held, held->atlas.width, held->atlas.height,
-                                                           std::span(shared.indices).subspan(a.offset, pixels),
-                                                           *shared.device, &picture);
+        auto image =
+            environment::indexed_palette_image_in(held->image, held, held->atlas.width, held->atlas.height,
+                                                  std::span(shared.indices).subspan(a.offset, pixels), *shared.device,
+                                                  &picture, environment::IndexedLanes::Widest, &*shared.device_words);
         if (!image) return std::unexpected(std::move(image.error()));
         sprites::Atlas& out = sprite.atlases.emplace_back();
         out.atlas = std::shared_ptr<const match_scene::SceneAtlas>(held, &held->atlas);
@@ -465,7 +467,10 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std
     std::vector<sprites::Sprite> out;
     out.reserve(sources.size());
     ListShared shared;
-    if (theme.sidecar) shared.device.emplace(device_palette_entries(*theme.sidecar));
+    if (theme.sidecar) {
+        shared.device.emplace(device_palette_entries(*theme.sidecar));
+        shared.device_words.emplace(*shared.device);
+    }
     for (const SpriteSource& source : sources) {
         auto sprite = build_sprite(source, theme, totals, shared);
         if (!sprite) return std::unexpected(std::move(sprite.error()));

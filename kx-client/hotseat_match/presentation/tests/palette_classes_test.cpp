@@ -210,13 +210,16 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
     cases.push_back(std::move(sprite));
     // Each picture over the table and over a copy whose alpha is binary
     // throughout, which the image is made from index by index; each in the
-    // processor's widest lanes, in 32-byte ones and in 16-byte ones.
+    // processor's widest lanes, in 32-byte ones and in 16-byte ones. The
+    // pictures are also made one after another over one set of working
+    // words, which each must leave as it found them.
     std::array<PaletteEntry, 256> binary = table;
     binary[5].alpha = 255;
     for (const std::array<PaletteEntry, 256>* entries : {&table, &binary})
-        for (const IndexedLanes lanes : {IndexedLanes::Widest, IndexedLanes::Wide, IndexedLanes::Narrow})
+        for (const IndexedLanes lanes : {IndexedLanes::Widest, IndexedLanes::Wide, IndexedLanes::Narrow}) {
+            const IndexedTable prepared(*entries);
+            IndexedWords words(prepared);
             for (const Case& c : cases) {
-                const IndexedTable prepared(*entries);
                 std::vector<std::uint8_t> rgba, classes;
                 for (const std::uint8_t v : c.indices) {
                     const PaletteEntry& e = (*entries)[v];
@@ -237,6 +240,14 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
                 if (bare) {
                     EXPECT_EQ(positions_of(*(*bare)->pixels), positions_of(*(*want)->pixels));
                 }
+                const auto store = std::make_shared<IndexedImageStore>();
+                const auto reused = indexed_palette_image_in(*store, store, c.width, c.height, c.indices, prepared,
+                                                             nullptr, lanes, &words);
+                ASSERT_EQ(reused.has_value(), want.has_value());
+                if (reused) {
+                    EXPECT_EQ(positions_of(*reused->pixels), positions_of(*(*want)->pixels));
+                    EXPECT_EQ(*reused->palette, *(*want)->palette);
+                }
                 ASSERT_EQ(got.has_value(), want.has_value());
                 if (!want) {
                     EXPECT_EQ(got.error(), want.error());
@@ -249,6 +260,7 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
                 EXPECT_EQ(std::tie(a.width, a.height, a.max_index), std::tie(b.width, b.height, b.max_index));
                 EXPECT_EQ(*(*got)->palette, *(*want)->palette);
             }
+        }
 }
 
 TEST(PaletteClasses, TransformFindsTheFirstRegisteredSlotOfItsGroup) {

@@ -109,14 +109,36 @@ struct IndexedImageStore {
     std::vector<PaletteEntry> palette;
 };
 
+// The working copy of a table's words that indexed_palette_image_in marks
+// with each index's position as it meets the index, kept between images
+// over the same table: each image puts back only the words it marked, where
+// a copy of its own would cost a copy of the whole table an image. For one
+// image at a time; the table must outlive it.
+class IndexedWords {
+public:
+    explicit IndexedWords(const IndexedTable& table);
+
+    [[nodiscard]] const IndexedTable& table() const { return *table_; }
+
+private:
+    friend std::expected<PaletteImage, std::string> indexed_palette_image_in(
+        IndexedImageStore&, const std::shared_ptr<const void>&, std::uint32_t, std::uint32_t,
+        std::span<const std::uint8_t>, const IndexedTable&, const IndexedPicture*, IndexedLanes, IndexedWords*);
+
+    const IndexedTable* table_;
+    std::array<std::uint64_t, 256> entry_of_;     // as the table's words between images
+    std::array<std::uint16_t, 256> position_of_;  // by equal group, 0xFFFF between images
+};
+
 // indexed_palette_image with the plane and palette it makes kept in
 // `store`, which `owner` keeps alive: the image's two pointers share
 // `owner`, and the image itself is the caller's to hold. An image the
-// indexed form cannot make (palette_image makes it) holds its own.
+// indexed form cannot make (palette_image makes it) holds its own. With
+// `words`, made over `table`, those words are worked on in place of a copy.
 [[nodiscard]] std::expected<PaletteImage, std::string> indexed_palette_image_in(
     IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
     std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture = nullptr,
-    IndexedLanes lanes = IndexedLanes::Widest);
+    IndexedLanes lanes = IndexedLanes::Widest, IndexedWords* words = nullptr);
 
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.
