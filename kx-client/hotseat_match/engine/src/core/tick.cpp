@@ -285,8 +285,10 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
 
 // With 64-byte vectors the queue's presence words are looked at in a quarter
 // of the instructions: one load and one three-way logic operation a vector,
-// sixteen entries every five vectors. A queue with anything left in it takes
-// the masked copy above.
+// sixteen entries every five vectors. The record is copied whole first, and
+// the queue looked at after: the string move has brought its lines close by
+// then, where looking first waited on each line in turn. A queue with
+// anything left in it is then copied again by the masked copy above.
 [[gnu::target("avx512f"), gnu::aligned(64)]] void copy_actor_with_clear_queue_avx512(const sim::PreparedControl& from,
                                                                                      sim::PreparedControl& to) {
     constexpr auto presence = [](int v) {
@@ -301,6 +303,7 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
         _mm512_maskz_set1_epi32(presence(4), -1),
     };
     const auto* src = reinterpret_cast<const unsigned char*>(&from);
+    copy_actor_record(from, to);
     __m512i present = _mm512_setzero_si512();
     for (std::size_t run = 0; run < kQueueBytes; run += 320) {
 #pragma GCC unroll 5
@@ -310,10 +313,8 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
         }
     }
     if (_mm512_test_epi32_mask(present, present) == 0 && from.message_count() == 0 &&
-        from.receipt_a[sim::receipt_word::kTag] == 0 && from.receipt_b[sim::receipt_word::kTag] == 0) {
-        copy_actor_record(from, to);
+        from.receipt_a[sim::receipt_word::kTag] == 0 && from.receipt_b[sim::receipt_word::kTag] == 0)
         return;
-    }
     copy_actor_with_clear_queue_avx2(from, to);
 }
 #endif
