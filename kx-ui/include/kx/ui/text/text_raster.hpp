@@ -89,17 +89,9 @@ public:
     // row by row: the same values as coverage(), without building them.
     template <class Visit>
     void for_each_covered(Visit&& visit) const {
-        const float* cell = acc_.data();
-        float sum = 0.0f + *cell++;
-        for (std::size_t y = 0; y < h_; ++y) {
-            for (std::size_t x = 0; x < w_; ++x) {
-                sum += *cell++;
-                const float c = std::min(std::fabs(sum), 1.0f);
-                if (c > 0.0f) visit(x, y, c);
-            }
-            sum += *cell++;  // the two spill cells
-            sum += *cell++;
-        }
+        for_each_pixel([&visit](std::size_t x, std::size_t y, float c) {
+            if (c > 0.0f) visit(x, y, c);
+        });
     }
     // Calls visit(x, y, coverage) for every pixel, coverage 0 included, row
     // by row: for a caller whose work per pixel costs less than a branch on
