@@ -48,6 +48,11 @@ TEST(DesyncCapture, CapturesTheSixteenTicksUpToTheDivergence) {
     EXPECT_EQ(long_ring.size(), 512u);
     const DesyncCapture old = *DesyncCapture::capture(c, kHost, {filled(3), filled(4), 50, 2}, ledger, long_ring);
     EXPECT_TRUE(old.ticks.empty());
+    // Once the ring writes over its oldest ticks, a capture still holds its
+    // ticks oldest first, across the place where the ring wrapped.
+    const DesyncCapture wrapped = *DesyncCapture::capture(c, kHost, {filled(3), filled(4), 520, 2}, ledger, long_ring);
+    ASSERT_EQ(wrapped.ticks.size(), 16u);
+    for (std::size_t i = 0; i < wrapped.ticks.size(); ++i) EXPECT_EQ(wrapped.ticks[i].tick, 505 + i);
     auto bytes = old.encode();
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), 196u);
