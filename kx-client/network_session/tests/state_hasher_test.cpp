@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -276,11 +278,20 @@ TEST(TerrainCopies, ReusesThePlanesMemoryOnceNoTickReadsIt) {
     EXPECT_NE(live.indexed.data(), read);
     EXPECT_EQ(held->view.indexed[3], 1);
     held.reset();
+    live.edge_colour = 3;
+    live.samples = 64;
+    live.roof = 1;
+    live.theme = std::make_shared<const std::vector<std::uint8_t>>(4, std::uint8_t{2});
     const TerrainPlanes staged = live;
     EXPECT_EQ(staged.indexed.data(), read);
     EXPECT_EQ(staged.indexed, live.indexed);
     EXPECT_EQ(staged.mask_bits, live.mask_bits);
     EXPECT_EQ(staged.material, live.material);
+    // Every other field comes with the planes.
+    EXPECT_EQ(std::tie(staged.width, staged.height, staged.row_stride, staged.byte_length, staged.roof,
+                       staged.edge_colour, staged.samples, staged.theme),
+              std::tie(live.width, live.height, live.row_stride, live.byte_length, live.roof, live.edge_colour,
+                       live.samples, live.theme));
 
     // Planes whose last tick let go before they were replaced give their
     // buffers to a later copy too.

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kx/base/check.hpp"
+#include "kx/base/stream_copy.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -75,14 +76,40 @@ RecycledPlanes& recycled_planes() {
 
 }  // namespace
 
+namespace {
+
+// `from`'s bytes in `buffer`, written by streaming stores.
+void stream_into(std::vector<std::uint8_t>& to, std::vector<std::uint8_t> buffer,
+                 const std::vector<std::uint8_t>& from) {
+    to = std::move(buffer);
+    to.resize(from.size());
+    if (!from.empty()) base::copy_streaming(to.data(), from.data(), from.size());
+}
+
+}  // namespace
+
 TerrainPlanes::TerrainPlanes(const TerrainPlanes& other) {
-    if (auto buffers = recycled_planes().take(other)) {
-        mask_bits = std::move(buffers->mask_bits);
-        material = std::move(buffers->material);
-        indexed = std::move(buffers->indexed);
+    auto buffers = recycled_planes().take(other);
+    if (!buffers) {
+        TerrainPlaneFields::operator=(other);
+        return;
     }
-    // The buffers' capacity is kept: the bytes are copied into them.
-    TerrainPlaneFields::operator=(other);
+    // The buffers' capacity is kept: the bytes are copied into them. Readers
+    // on other processors read them last, so ordinary stores would wait for
+    // each line to come back from their caches: the indexed and material
+    // planes, which the tick itself reads little, are streamed past the
+    // caches; the mask, which it reads, is copied as usual.
+    static_assert(sizeof(TerrainPlaneFields) == sizeof(terrain_source::OwnedTerrain) +
+                                                    2 * sizeof(std::vector<std::uint8_t>) + sizeof(theme) +
+                                                    2 * sizeof(std::uint64_t),
+                  "each field of the planes is copied here");
+    mask_bits = std::move(buffers->mask_bits);
+    static_cast<terrain_source::OwnedTerrain&>(*this) = other;
+    stream_into(material, std::move(buffers->material), other.material);
+    stream_into(indexed, std::move(buffers->indexed), other.indexed);
+    theme = other.theme;
+    edge_colour = other.edge_colour;
+    samples = other.samples;
 }
 
 SharedPlanes::~SharedPlanes() {
