@@ -62,6 +62,20 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
                 rt.core().controls.slots[47].accounting += 7;
                 rt.core().controls.teams[5].turn_count += 1;
             }
+            if (t % 8 == 5 || t % 8 == 6) {
+                // Members of the state a tick seldom changes, changed under
+                // copies that wait to be reused and held them as they were.
+                rt.core().state.selection_counters[47][1] += 5;
+                if (t % 8 == 5) rt.core().state.blasts_applied += 1;
+                if (t % 8 == 6) rt.core().state.statistics.kill_tally[47] += 1;
+                // And an occupied projectile record, which a tick seldom
+                // changes either.
+                for (auto& record : rt.core().state.projectiles)
+                    if (!record.empty()) {
+                        record.words[200] += 3;
+                        break;
+                    }
+            }
             auto own = rt.digest_snapshot(*cache);
             ASSERT_TRUE(own) << own.error();
             expected.push_back(*own);

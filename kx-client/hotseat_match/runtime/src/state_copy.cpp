@@ -126,6 +126,10 @@ std::uint64_t ActorCopies::copy(const sim::ActorTable& from, std::unique_ptr<sim
     last_in_use_ = in_use;
     ++stamp_;
     changed_[stamp_ % kNoted] = changed;
+    // Until the state is followed under this stamp, any of its members may
+    // have changed at it.
+    state_changed_[stamp_ % kNoted] = engine::StateParts::every();
+    state_followed_ = false;
 
     if (!to) {
         to = std::make_unique<sim::ActorTable>();
@@ -146,6 +150,24 @@ std::uint64_t ActorCopies::copy(const sim::ActorTable& from, std::unique_ptr<sim
     for (std::size_t s = 0; s < sim::kActorSlots; ++s)
         KX_DCHECK(same_record(from.slots[s], to->slots[s]), "a tick's copy of the actor table is whole");
     return stamp_;
+}
+
+engine::StateParts ActorCopies::follow(const engine::MatchState& from, std::uint64_t stamp) {
+    if (!last_state_) {
+        last_state_ = std::make_unique<engine::MatchState>(from);
+        return {};
+    }
+    const engine::StateParts changed = engine::follow_state_parts(from, *last_state_);
+    engine::StateParts& noted = state_changed_[stamp_ % kNoted];
+    if (state_followed_)
+        noted |= changed;
+    else
+        noted = changed;
+    state_followed_ = true;
+    if (!(stamp > first_ && stamp < stamp_ && stamp_ - stamp < kNoted)) return {};
+    engine::StateParts since;
+    for (std::uint64_t at = stamp + 1; at <= stamp_; ++at) since |= state_changed_[at % kNoted];
+    return since.others();
 }
 
 SpareCopy::SpareCopy(std::unique_ptr<engine::MatchCore> core, std::uint64_t actors_stamp,
@@ -175,12 +197,15 @@ std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& run
     if (actors) {
         copy.actors_stamp = actors->copy(*core.actors, copy.core->actors, reused.actors_stamp);
         if (present) {
-            copy.present = engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core, *present);
+            const engine::StateParts unchanged = actors->follow(core.state, reused.actors_stamp);
+            copy.present = engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core, *present, unchanged);
         } else {
             engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core);
             copy.present = engine::PresentEntries::of(copy.core->state);
         }
         KX_DCHECK(copy.present == engine::PresentEntries::of(copy.core->state), "a copy knows its present entries");
+        KX_DCHECK(engine::state_part_differences(core.state, copy.core->state) == engine::StateParts{},
+                  "a copy holds the seldom changed members and the projectiles as the match does");
         if (controls)
             copy.controls = controls->share(core.controls);
         else

@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <mutex>
+#include <type_traits>
+#include <vector>
 
 #include "kx/base/check.hpp"
 #include "kx/base/stream_copy.hpp"
@@ -510,11 +513,23 @@ bool projectile_present(const MatchProjectile& projectile) { return !projectile.
 // first records of `to` are occupied.
 std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copy_occupied_projectiles(
     const std::vector<MatchProjectile>& from, std::vector<MatchProjectile>& to,
-    const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& known) {
+    const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& known,
+    const std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64>& unchanged) {
+    // Records `to` holds as `from` does are left; with the number of
+    // records changed, none is known to be.
+    const bool same_count = to.size() == from.size();
     // Records past the old end come empty, and their bits are clear.
     to.resize(from.size());
     const std::size_t told = std::min(from.size(), PresentEntries::kKnownProjectiles);
-    const auto copied = copy_present_entries(from, to, projectile_present, known, told);
+    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copied{};
+    for (std::size_t i = 0; i < told; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        KX_DCHECK(((known[i / 64] & bit) != 0) == projectile_present(to[i]),
+                  "a copy's present entries are those it was told");
+        const bool present = projectile_present(from[i]);
+        if (present) copied[i / 64] |= bit;
+        if ((present || (known[i / 64] & bit) != 0) && !(same_count && (unchanged[i / 64] & bit) != 0)) to[i] = from[i];
+    }
     std::copy(from.begin() + static_cast<std::ptrdiff_t>(told), from.end(),
               to.begin() + static_cast<std::ptrdiff_t>(told));
     return copied;
@@ -557,55 +572,87 @@ void copy_environment_for_digest(const Environment& from, Environment& to, Prese
     to.scene_tasks.next_order = next_order;
 }
 
-// The match state but the computer player's search scratch.
-void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntries* present) {
+template <typename T>
+bool same_member(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>, "compared byte for byte");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) == 0;
+}
+
+template <typename T>
+bool same_member(const std::vector<T>& a, const std::vector<T>& b) {
+    static_assert(std::is_trivially_copyable_v<T>, "compared byte for byte");
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(static_cast<const void*>(a.data()), static_cast<const void*>(b.data()),
+                                     sizeof(T) * a.size()) == 0);
+}
+
+// The round's statistics hold integers and a text, which compare as the
+// stream reads them.
+bool same_member(const RoundStatistics& a, const RoundStatistics& b) { return a == b; }
+
+// Visits the seldom changed members of `a` and `b` side by side, in the
+// order of their bits.
+template <typename A, typename B, typename Visit>
+void visit_seldom_changed(A& a, B& b, Visit&& visit) {
+    visit(a.lead, b.lead);
+    visit(a.cheats, b.cheats);
+    visit(a.statistics, b.statistics);
+    visit(a.commentary, b.commentary);
+    visit(a.blast_notice, b.blast_notice);
+    visit(a.countdown, b.countdown);
+    visit(a.crates, b.crates);
+    visit(a.actor_steps, b.actor_steps);
+    visit(a.kelbo_selection_mode, b.kelbo_selection_mode);
+    visit(a.selection_bias, b.selection_bias);
+    visit(a.selection_counters, b.selection_counters);
+    visit(a.ready_mask, b.ready_mask);
+    visit(a.idle_cue_mode, b.idle_cue_mode);
+    visit(a.banner_values, b.banner_values);
+    visit(a.camera, b.camera);
+    visit(a.deferred_constructors, b.deferred_constructors);
+    visit(a.blasts_applied, b.blasts_applied);
+}
+
+// The match state but the computer player's search scratch, and but the
+// parts in `unchanged`.
+void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntries* present,
+                           const StateParts& unchanged = {}) {
     const auto& [lead, cheats, turn, controller, environment, statistics, statistics_lines, commentary, root_hud,
                  draw_tasks, projectiles, graves, blast_notice, cpu, activity, round, countdown, crates, world,
                  actor_steps, presented_actors, kelbo_selection_mode, selection_bias, selection_counters, sprites,
                  indicators, ready_mask, idle_cue_mode, banner_values, camera, projectile_extents,
                  deferred_constructors, blasts_applied] = from;
-    to.lead = lead;
-    to.cheats = cheats;
+    SeldomChanged bit = 1;
+    visit_seldom_changed(from, to, [&](const auto& member, auto& copy) {
+        if ((unchanged.members & bit) == 0) copy = member;
+        bit <<= 1;
+    });
     to.turn = turn;
     to.controller = controller;
     copy_environment_for_digest(environment, to.environment, present);
-    to.statistics = statistics;
     to.statistics_lines = statistics_lines;
-    to.commentary = commentary;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
     if (present)
-        present->projectiles = copy_occupied_projectiles(projectiles, to.projectiles, present->projectiles);
+        present->projectiles =
+            copy_occupied_projectiles(projectiles, to.projectiles, present->projectiles, unchanged.projectiles);
     else
         to.projectiles = projectiles;
     if (present)
         present->graves = copy_present_entries(graves, to.graves, grave_present, present->graves);
     else
         copy_present_entries(graves, to.graves, grave_present);
-    to.blast_notice = blast_notice;
     copy_cpu_for_digest(cpu, to.cpu);
     to.activity = activity;
     to.round = round;
-    to.countdown = countdown;
-    to.crates = crates;
     to.world = world;
-    to.actor_steps = actor_steps;
     to.presented_actors = presented_actors;
-    to.kelbo_selection_mode = kelbo_selection_mode;
-    to.selection_bias = selection_bias;
-    to.selection_counters = selection_counters;
     if (present)
         copy_sprites_in_use(sprites, to.sprites);
     else
         to.sprites = sprites;
     to.indicators = indicators;
-    to.ready_mask = ready_mask;
-    to.idle_cue_mode = idle_cue_mode;
-    to.banner_values = banner_values;
-    to.camera = camera;
     to.projectile_extents = projectile_extents;
-    to.deferred_constructors = deferred_constructors;
-    to.blasts_applied = blasts_applied;
 }
 
 }  // namespace
@@ -634,11 +681,51 @@ void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCo
     to.landscape_revision = core.landscape_revision;
 }
 
+namespace {
+
+// The parts in which `a` and `b` differ; where `b` may be written, each
+// is copied from `a` into it as it is found.
+template <typename To>
+StateParts compare_state_parts(const MatchState& a, To& b) {
+    StateParts differing;
+    SeldomChanged bit = 1;
+    visit_seldom_changed(a, b, [&](const auto& member, auto& other) {
+        if (!same_member(member, other)) {
+            differing.members |= bit;
+            if constexpr (!std::is_const_v<To>) other = member;
+        }
+        bit <<= 1;
+    });
+    KX_DCHECK(bit == SeldomChanged{1} << kSeldomChangedMembers, "each seldom changed member has its bit");
+    const std::size_t told = std::min(a.projectiles.size(), PresentEntries::kKnownProjectiles);
+    if (a.projectiles.size() != b.projectiles.size()) {
+        differing.projectiles = StateParts::every().projectiles;
+        if constexpr (!std::is_const_v<To>) b.projectiles = a.projectiles;
+        return differing;
+    }
+    for (std::size_t i = 0; i < told; ++i) {
+        const MatchProjectile& x = a.projectiles[i];
+        auto& y = b.projectiles[i];
+        if (!projectile_present(x) && !projectile_present(y)) continue;
+        if (same_member(x, y)) continue;
+        differing.projectiles[i / 64] |= std::uint64_t{1} << (i % 64);
+        if constexpr (!std::is_const_v<To>) y = x;
+    }
+    return differing;
+}
+
+}  // namespace
+
+StateParts state_part_differences(const MatchState& a, const MatchState& b) { return compare_state_parts(a, b); }
+
+StateParts follow_state_parts(const MatchState& from, MatchState& last) { return compare_state_parts(from, last); }
+
 PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to,
-                                                            const PresentEntries& present) {
+                                                            const PresentEntries& present,
+                                                            const StateParts& unchanged) {
     PresentEntries copied = present;
     core.common_registry.copy_canonical_into(to.common_registry);
-    copy_state_for_digest(core.state, to.state, &copied);
+    copy_state_for_digest(core.state, to.state, &copied, unchanged);
     to.configuration = core.configuration;
     to.landscape_revision = core.landscape_revision;
     return copied;

@@ -21,6 +21,7 @@ struct ActorTable;
 namespace kx::client::hotseat_match::engine {
 struct MatchControls;
 struct MatchCore;
+struct MatchState;
 struct SharedPlanes;
 struct TerrainPlanes;
 }  // namespace kx::client::hotseat_match::engine
@@ -79,7 +80,9 @@ private:
 // slot left alone is memory not written. The table as last copied is kept
 // here; each copy compares the live table's slots in use with it, notes
 // which differ under a stamp, and writes into the reused table the slots
-// noted since the stamp that table was given.
+// noted since the stamp that table was given. The match state's seldom
+// changed members and its projectile records are followed the same way
+// (`follow`).
 class ActorCopies {
 public:
     ActorCopies();
@@ -94,6 +97,15 @@ public:
     // objects: one from another object reads as unknown.
     std::uint64_t copy(const sim::ActorTable& from, std::unique_ptr<sim::ActorTable>& to, std::uint64_t stamp);
 
+    // The same for the match state's seldom changed members and projectile
+    // records, under the stamp the last `copy` gave: notes which of them
+    // changed and returns those that did not since that copy's `stamp` was
+    // given, which the state that copied table came with holds as `from`
+    // does and need not be written
+    // (`engine::copy_tick_state_but_actors_and_controls_into`). None when
+    // `stamp` is unknown; a stamp whose state was not followed so reads.
+    engine::StateParts follow(const engine::MatchState& from, std::uint64_t stamp);
+
 private:
     // Stamps noted back: a reused table older than these is written in
     // every slot in use in either table.
@@ -105,6 +117,11 @@ private:
     std::uint64_t stamp_ = 0;        // the stamp of `last_`
     // The slots that changed at each stamp, by the stamp modulo `kNoted`.
     std::array<std::uint64_t, kNoted> changed_{};
+    // The state's parts as last followed, and those that changed at each
+    // stamp.
+    std::unique_ptr<engine::MatchState> last_state_;
+    std::array<engine::StateParts, kNoted> state_changed_{};
+    bool state_followed_ = false;  // under the last stamp
 };
 
 class NormalHotseatRuntime;

@@ -1213,12 +1213,22 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to);
 // keeps as it holds them: a copy whose table is written by whoever knows
 // which of its slots changed.
 void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to);
+// The parts of the match state (`StateParts`) in which `a` and `b` differ
+// as a digest reads them: a seldom changed member, a projectile record
+// occupied in either; with their numbers of records different, every
+// record.
+StateParts state_part_differences(const MatchState& a, const MatchState& b);
+// Copies into `last` the parts in which `from` differs from it, and gives
+// them: `last` follows a live state tick by tick.
+StateParts follow_state_parts(const MatchState& from, MatchState& last);
 // The same copy into a `to` whose present entries are `present`; gives the
 // copy's. Of the projectiles only the occupied records (and that the others
 // are empty) and of the common sprites only those in use are written, all
-// the stream reads of them.
+// the stream reads of them; the parts in `unchanged`, which `to` holds as
+// `core` does, are not written.
 PresentEntries copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to,
-                                                            const PresentEntries& present);
+                                                            const PresentEntries& present,
+                                                            const StateParts& unchanged = {});
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.

@@ -1,5 +1,6 @@
 // Which of a tick copy's graves, scene tasks and projectiles are present,
-// kept beside the copy by its owner.
+// kept beside the copy by its owner, and the members of the match state a
+// copy may hold as the live state does.
 #pragma once
 
 #include <array>
@@ -24,6 +25,42 @@ struct PresentEntries {
     bool operator==(const PresentEntries&) const = default;
     // Those of `state` (a fresh state's are none).
     static PresentEntries of(const MatchState& state);
+};
+
+// The members of the match state that a tick seldom changes and that
+// compare as the stream reads them (its lead, cheats, statistics,
+// commentary, blast notice, countdown, crates, actor steps, selection mode,
+// bias and counters, ready mask, idle cue mode, banner values, camera,
+// deferred constructors and blasts applied), one bit each in that order.
+using SeldomChanged = std::uint32_t;
+inline constexpr std::size_t kSeldomChangedMembers = 17;
+inline constexpr SeldomChanged kEverySeldomChanged = (SeldomChanged{1} << kSeldomChangedMembers) - 1;
+
+// Parts of the match state a copy may hold as the live state does: its
+// seldom changed members and its first projectile records (as
+// `PresentEntries` numbers them), one bit each.
+struct StateParts {
+    SeldomChanged members = 0;
+    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> projectiles{};
+    bool operator==(const StateParts&) const = default;
+
+    static StateParts every() {
+        StateParts all{kEverySeldomChanged, {}};
+        all.projectiles.fill(~std::uint64_t{0});
+        return all;
+    }
+    StateParts& operator|=(const StateParts& other) {
+        members |= other.members;
+        for (std::size_t w = 0; w < projectiles.size(); ++w) projectiles[w] |= other.projectiles[w];
+        return *this;
+    }
+    // The parts of every part not in this.
+    StateParts others() const {
+        StateParts rest = every();
+        rest.members &= ~members;
+        for (std::size_t w = 0; w < projectiles.size(); ++w) rest.projectiles[w] &= ~projectiles[w];
+        return rest;
+    }
 };
 
 }  // namespace kx::client::hotseat_match::engine
