@@ -77,10 +77,6 @@ RecycledPlanes& recycled_planes() {
     return *recycled;
 }
 
-}  // namespace
-
-namespace {
-
 // `from`'s bytes in `buffer`, written by streaming stores.
 void stream_into(std::vector<std::uint8_t>& to, std::vector<std::uint8_t> buffer,
                  const std::vector<std::uint8_t>& from) {
@@ -465,23 +461,20 @@ void copy_present_entries(const Entries& from, Entries& to, Present present) {
 }
 
 // The same for the first `count` entries, `to`'s present ones told by
-// `known` (one bit an entry) instead of read; gives the present entries of
-// the copy.
+// `known` (one bit an entry) instead of read, and those in `held`, which
+// `to` holds as `from` does, left; gives the present entries of the copy.
 template <typename Entries, typename Present, std::size_t Words>
 std::array<std::uint64_t, Words> copy_present_entries(const Entries& from, Entries& to, Present present,
-                                                      const std::array<std::uint64_t, Words>& known,
-                                                      std::size_t count) {
+                                                      const std::array<std::uint64_t, Words>& known, std::size_t count,
+                                                      const std::array<std::uint64_t, Words>& held = {}) {
     KX_DCHECK(count <= Words * 64 && count <= from.size() && count <= to.size(), "one bit an entry");
     std::array<std::uint64_t, Words> copied{};
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
         KX_DCHECK(((known[i / 64] & bit) != 0) == present(to[i]), "a copy's present entries are those it was told");
-        if (present(from[i])) {
-            copied[i / 64] |= bit;
-            to[i] = from[i];
-        } else if ((known[i / 64] & bit) != 0) {
-            to[i] = from[i];
-        }
+        const bool in_from = present(from[i]);
+        if (in_from) copied[i / 64] |= bit;
+        if ((in_from || (known[i / 64] & bit) != 0) && (held[i / 64] & bit) == 0) to[i] = from[i];
     }
     return copied;
 }
@@ -521,15 +514,8 @@ std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copy_occupied_
     // Records past the old end come empty, and their bits are clear.
     to.resize(from.size());
     const std::size_t told = std::min(from.size(), PresentEntries::kKnownProjectiles);
-    std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> copied{};
-    for (std::size_t i = 0; i < told; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        KX_DCHECK(((known[i / 64] & bit) != 0) == projectile_present(to[i]),
-                  "a copy's present entries are those it was told");
-        const bool present = projectile_present(from[i]);
-        if (present) copied[i / 64] |= bit;
-        if ((present || (known[i / 64] & bit) != 0) && !(same_count && (unchanged[i / 64] & bit) != 0)) to[i] = from[i];
-    }
+    constexpr std::array<std::uint64_t, PresentEntries::kKnownProjectiles / 64> kNone{};
+    const auto copied = copy_present_entries(from, to, projectile_present, known, told, same_count ? unchanged : kNone);
     std::copy(from.begin() + static_cast<std::ptrdiff_t>(told), from.end(),
               to.begin() + static_cast<std::ptrdiff_t>(told));
     return copied;
