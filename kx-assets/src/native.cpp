@@ -20,7 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -1213,12 +1213,31 @@ bool reports_every_change(const std::string& root) {
     return std::ranges::find(kUnreported, static_cast<std::uint32_t>(fs.f_type)) == kUnreported.end();
 }
 
+// The two sources of news a set of held folders reads, told apart by
+// what each event carries.
+constexpr std::uint32_t kChangesNews = 0;
+constexpr std::uint32_t kMountsNews = 1;
+
+// Puts the watches' queue and the table of mounts in one set that is
+// looked at at once.
+bool gather_news(const FileHandle& news, const FileHandle& changes, const FileHandle& mounts) {
+    epoll_event changed{};
+    changed.events = EPOLLIN;
+    changed.data.u32 = kChangesNews;
+    epoll_event mounted{};
+    mounted.events = EPOLLPRI;
+    mounted.data.u32 = kMountsNews;
+    return ::epoll_ctl(news.fd(), EPOLL_CTL_ADD, changes.fd(), &changed) == 0 &&
+           ::epoll_ctl(news.fd(), EPOLL_CTL_ADD, mounts.fd(), &mounted) == 0;
+}
+
 }  // namespace
 
 void NativeDirectory::HeldFolders::clear() {
     std::vector<int> watches;
     watches.reserve(watched_.size());
     for (const Watched& w : watched_) watches.push_back(w.watch);
+    news_ = FileHandle();
     spare_queues().give(std::move(changes_), watches);
     index_ = 0;
     root_ = FileHandle();
@@ -1237,6 +1256,7 @@ NativeDirectory::HeldFolders& NativeDirectory::HeldFolders::operator=(HeldFolder
     folders_ = std::move(other.folders_);
     changes_ = std::move(other.changes_);
     mounts_ = std::move(other.mounts_);
+    news_ = std::move(other.news_);
     unwatchable_ = std::exchange(other.unwatchable_, false);
     watched_ = std::move(other.watched_);
     unchanged_ = std::move(other.unchanged_);
@@ -1250,28 +1270,33 @@ bool NativeDirectory::still_unchanged(HeldFolders& held, const IndexEntry& file,
     if (checked != nullptr) checked->changes_read = true;
 
     const auto stop_watching = [&held] {
+        held.news_ = FileHandle();
         held.changes_ = FileHandle();
         held.mounts_ = FileHandle();
         held.watched_.clear();
         held.unchanged_.clear();
         held.unwatchable_ = true;
     };
-    std::array<pollfd, 2> news{pollfd{held.changes_.fd(), POLLIN, 0}, pollfd{held.mounts_.fd(), POLLPRI, 0}};
-    const int ready = ::poll(news.data(), news.size(), 0);
+    // One look at both sources of news: while nothing happened, the set
+    // answers without asking either of them.
+    std::array<epoll_event, 2> news{};
+    const int ready = ::epoll_wait(held.news_.fd(), news.data(), static_cast<int>(news.size()), 0);
     if (ready < 0) {
         // Interrupted, nothing was learnt: check everything again.
         if (errno == EINTR) held.unchanged_.clear();
         else stop_watching();
         return false;
     }
-    if (ready == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
-    if ((news[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || (news[1].revents & POLLNVAL) != 0) {
+    std::uint32_t changed = 0;
+    std::uint32_t mounted = 0;
+    for (int i = 0; i < ready; ++i) (news[i].data.u32 == kChangesNews ? changed : mounted) |= news[i].events;
+    if ((changed & (EPOLLERR | EPOLLHUP)) != 0) {
         stop_watching();
         return false;
     }
     // A mount or unmount anywhere may have put other folders on the way.
-    if ((news[1].revents & (POLLPRI | POLLERR)) != 0) held.unchanged_.clear();
-    if ((news[0].revents & POLLIN) == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
+    if ((mounted & (EPOLLPRI | EPOLLERR)) != 0) held.unchanged_.clear();
+    if ((changed & EPOLLIN) == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
 
     alignas(inotify_event) std::array<char, 4096> buffer;
     while (true) {
@@ -1318,13 +1343,17 @@ bool NativeDirectory::watch_way(HeldFolders& held, const IndexEntry& file, std::
     if (!held.changes_.valid()) {
         FileHandle changes = spare_queues().take();
         FileHandle mounts(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-        if (!changes.valid() || !mounts.valid() || !reports_every_change(root)) {
+        FileHandle news(::epoll_create1(EPOLL_CLOEXEC));
+        if (!changes.valid() || !mounts.valid() || !news.valid() || !gather_news(news, changes, mounts) ||
+            !reports_every_change(root)) {
+            news = FileHandle();
             spare_queues().give(std::move(changes), {});
             held.unwatchable_ = true;
             return false;
         }
         held.changes_ = std::move(changes);
         held.mounts_ = std::move(mounts);
+        held.news_ = std::move(news);
         held.watched_.clear();
         held.unchanged_.clear();
     }

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kx/assets/path.hpp"
@@ -506,6 +509,43 @@ TEST(NativeDirectory, HeldFoldersCheckAgainAfterAChangeOnTheWay) {
         }
         EXPECT_EQ(idx->validate(path, nullptr, &held).error(), c.error) << c.what;
     }
+}
+
+// In a mount namespace of its own: a file found unchanged through held
+// folders is checked in full again after a mount over a folder on its way,
+// which changes no folder's entries and so only the table of mounts tells.
+int check_again_after_a_mount(const TempDir& top) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 10;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 10;
+    const AssetPath path = AssetPath::parse("Data/Wav/a.wav").value();
+    auto idx = NativeDirectory::open(top / "root", kSourceWorkerLimits);
+    if (!idx) return 11;
+    NativeDirectory::HeldFolders held;
+    for (int round = 0; round < 3; ++round) {
+        NativeDirectory::CheckedFolders run;
+        if (!(*idx)->validate(path, &run, &held)) return 12;
+    }
+    if (!held.watching()) return 13;
+    if (::mount("tmpfs", (top / "root/Data/Wav").c_str(), "tmpfs", 0, nullptr) != 0) return 10;
+    top.write("root/Data/Wav/a.wav", "x");
+    NativeDirectory::CheckedFolders run;
+    const auto checked = (*idx)->validate(path, &run, &held);
+    if (checked) return 14;
+    return checked.error() == AssetError::with_path(K::SourceChanged, "Data/Wav") ? 0 : 15;
+}
+
+TEST(NativeDirectory, HeldFoldersCheckAgainAfterAMountOnTheWay) {
+    TempDir top;
+    top.write("root/Data/Wav/a.wav", "x");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(check_again_after_a_mount(top));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11 no index, 12 first checks, 13 not watching, 14 the file trusted after "
+                                         "the mount, 15 another error";
 }
 
 // Held folders are at most one handle a folder, a bounded number of them;

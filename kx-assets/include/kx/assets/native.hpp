@@ -199,6 +199,7 @@ public:
         std::vector<Held> folders_;
         FileHandle changes_;  // the watches' queue of news
         FileHandle mounts_;   // the table of mounts, which tells when it changed
+        FileHandle news_;     // both of them, looked at together
         bool unwatchable_ = false;
         std::vector<Watched> watched_;
         // The index's entries of files found unchanged since the last news
