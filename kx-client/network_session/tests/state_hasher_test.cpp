@@ -68,6 +68,16 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
                 rt.core().state.selection_counters[47][1] += 5;
                 if (t % 8 == 5) rt.core().state.blasts_applied += 1;
                 if (t % 8 == 6) rt.core().state.statistics.kill_tally[47] += 1;
+                // The environment and the common sprites, which the stream
+                // reads in part.
+                rt.core().state.environment.team_words_b[5] += 1;
+                if (t % 8 == 5) {
+                    kx::sim::CommonSpriteRecord sprite;
+                    sprite.lifetime = 1 << 30;
+                    sprite.age_rate = 1 << 16;
+                    sprite.x = static_cast<std::int32_t>(t) << 16;
+                    ASSERT_TRUE(rt.core().state.sprites.push(sprite));
+                }
                 // And an occupied projectile record, which a tick seldom
                 // changes either.
                 for (auto& record : rt.core().state.projectiles)

@@ -576,6 +576,41 @@ bool same_member(const std::vector<T>& a, const std::vector<T>& b) {
 // stream reads them.
 bool same_member(const RoundStatistics& a, const RoundStatistics& b) { return a == b; }
 
+// Whether the common sprites in use are the same, as the stream reads them.
+bool same_sprites_in_use(const sim::CommonSpriteRecords& a, const sim::CommonSpriteRecords& b) {
+    static_assert(std::is_trivially_copyable_v<sim::CommonSpriteRecord>, "compared byte for byte");
+    const std::size_t count = std::min(a.count, sim::CommonSpriteRecords::kCapacity);
+    return a.count == b.count &&
+           std::memcmp(static_cast<const void*>(a.records.data()), static_cast<const void*>(b.records.data()),
+                       sizeof(sim::CommonSpriteRecord) * count) == 0;
+}
+
+// Whether two environments are the same as the stream reads them: all but
+// their per-slot summaries, and of their scene tasks those present in
+// either.
+bool same_environment_read(const Environment& a, const Environment& b) {
+    const auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress, water_coefficient,
+                 water_mark_row, environmental_progress, environmental_value, environmental_level, environmental_phase,
+                 mode, nuclear, actors, scene_tasks] = a;
+    (void)actors;
+    if (!same_member(health_bars, b.health_bars) || !same_member(team_words_a, b.team_words_a) ||
+        !same_member(team_words_b, b.team_words_b) || !same_member(water_start, b.water_start) ||
+        !same_member(water_target, b.water_target) || !same_member(water_progress, b.water_progress) ||
+        !same_member(water_coefficient, b.water_coefficient) || !same_member(water_mark_row, b.water_mark_row) ||
+        !same_member(environmental_progress, b.environmental_progress) ||
+        !same_member(environmental_value, b.environmental_value) ||
+        !same_member(environmental_level, b.environmental_level) ||
+        !same_member(environmental_phase, b.environmental_phase) || !same_member(mode, b.mode) ||
+        !same_member(nuclear, b.nuclear) || !same_member(scene_tasks.next_order, b.scene_tasks.next_order))
+        return false;
+    const auto& children = scene_tasks.children;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if ((scene_child_present(children[i]) || scene_child_present(b.scene_tasks.children[i])) &&
+            !same_member(children[i], b.scene_tasks.children[i]))
+            return false;
+    return true;
+}
+
 // Visits the seldom changed members of `a` and `b` side by side, in the
 // order of their bits.
 template <typename A, typename B, typename Visit>
@@ -615,7 +650,7 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     });
     to.turn = turn;
     to.controller = controller;
-    copy_environment_for_digest(environment, to.environment, present);
+    if ((unchanged.members & kEnvironmentRead) == 0) copy_environment_for_digest(environment, to.environment, present);
     to.statistics_lines = statistics_lines;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
@@ -633,10 +668,10 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     to.round = round;
     to.world = world;
     to.presented_actors = presented_actors;
-    if (present)
-        copy_sprites_in_use(sprites, to.sprites);
-    else
+    if (!present)
         to.sprites = sprites;
+    else if ((unchanged.members & kSpritesInUse) == 0)
+        copy_sprites_in_use(sprites, to.sprites);
     to.indicators = indicators;
     to.projectile_extents = projectile_extents;
 }
@@ -682,7 +717,15 @@ StateParts compare_state_parts(const MatchState& a, To& b) {
         }
         bit <<= 1;
     });
-    KX_DCHECK(bit == SeldomChanged{1} << kSeldomChangedMembers, "each seldom changed member has its bit");
+    KX_DCHECK(bit == kEnvironmentRead, "each seldom changed member has its bit");
+    if (!same_environment_read(a.environment, b.environment)) {
+        differing.members |= kEnvironmentRead;
+        if constexpr (!std::is_const_v<To>) b.environment = a.environment;
+    }
+    if (!same_sprites_in_use(a.sprites, b.sprites)) {
+        differing.members |= kSpritesInUse;
+        if constexpr (!std::is_const_v<To>) b.sprites = a.sprites;
+    }
     const std::size_t told = std::min(a.projectiles.size(), PresentEntries::kKnownProjectiles);
     if (a.projectiles.size() != b.projectiles.size()) {
         differing.projectiles = StateParts::every().projectiles;
