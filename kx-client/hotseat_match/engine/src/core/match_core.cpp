@@ -528,34 +528,41 @@ void copy_sprites_in_use(const sim::CommonSpriteRecords& from, sim::CommonSprite
     to.count = from.count;
 }
 
+// Visits the members of two environments the stream reads whole, side by
+// side: all but the per-slot summaries and the scene tasks' children.
+template <typename A, typename B, typename Visit>
+void visit_environment_read(A& a, B& b, Visit&& visit) {
+    auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress, water_coefficient,
+           water_mark_row, environmental_progress, environmental_value, environmental_level, environmental_phase, mode,
+           nuclear, actors, scene_tasks] = a;
+    (void)actors;
+    visit(health_bars, b.health_bars);
+    visit(team_words_a, b.team_words_a);
+    visit(team_words_b, b.team_words_b);
+    visit(water_start, b.water_start);
+    visit(water_target, b.water_target);
+    visit(water_progress, b.water_progress);
+    visit(water_coefficient, b.water_coefficient);
+    visit(water_mark_row, b.water_mark_row);
+    visit(environmental_progress, b.environmental_progress);
+    visit(environmental_value, b.environmental_value);
+    visit(environmental_level, b.environmental_level);
+    visit(environmental_phase, b.environmental_phase);
+    visit(mode, b.mode);
+    visit(nuclear, b.nuclear);
+    visit(scene_tasks.next_order, b.scene_tasks.next_order);
+}
+
 // The environment but its per-slot summaries, which only the presentation
 // reads.
 void copy_environment_for_digest(const Environment& from, Environment& to, PresentEntries* present) {
-    const auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress,
-                 water_coefficient, water_mark_row, environmental_progress, environmental_value, environmental_level,
-                 environmental_phase, mode, nuclear, actors, scene_tasks] = from;
-    (void)actors;
-    to.health_bars = health_bars;
-    to.team_words_a = team_words_a;
-    to.team_words_b = team_words_b;
-    to.water_start = water_start;
-    to.water_target = water_target;
-    to.water_progress = water_progress;
-    to.water_coefficient = water_coefficient;
-    to.water_mark_row = water_mark_row;
-    to.environmental_progress = environmental_progress;
-    to.environmental_value = environmental_value;
-    to.environmental_level = environmental_level;
-    to.environmental_phase = environmental_phase;
-    to.mode = mode;
-    to.nuclear = nuclear;
-    const auto& [children, next_order] = scene_tasks;
+    visit_environment_read(from, to, [](const auto& member, auto& copy) { copy = member; });
+    const auto& children = from.scene_tasks.children;
     if (present)
         present->scene_tasks = copy_present_entries(children, to.scene_tasks.children, scene_child_present,
                                                     present->scene_tasks);
     else
         copy_present_entries(children, to.scene_tasks.children, scene_child_present);
-    to.scene_tasks.next_order = next_order;
 }
 
 template <typename T>
@@ -589,21 +596,11 @@ bool same_sprites_in_use(const sim::CommonSpriteRecords& a, const sim::CommonSpr
 // their per-slot summaries, and of their scene tasks those present in
 // either.
 bool same_environment_read(const Environment& a, const Environment& b) {
-    const auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress, water_coefficient,
-                 water_mark_row, environmental_progress, environmental_value, environmental_level, environmental_phase,
-                 mode, nuclear, actors, scene_tasks] = a;
-    (void)actors;
-    if (!same_member(health_bars, b.health_bars) || !same_member(team_words_a, b.team_words_a) ||
-        !same_member(team_words_b, b.team_words_b) || !same_member(water_start, b.water_start) ||
-        !same_member(water_target, b.water_target) || !same_member(water_progress, b.water_progress) ||
-        !same_member(water_coefficient, b.water_coefficient) || !same_member(water_mark_row, b.water_mark_row) ||
-        !same_member(environmental_progress, b.environmental_progress) ||
-        !same_member(environmental_value, b.environmental_value) ||
-        !same_member(environmental_level, b.environmental_level) ||
-        !same_member(environmental_phase, b.environmental_phase) || !same_member(mode, b.mode) ||
-        !same_member(nuclear, b.nuclear) || !same_member(scene_tasks.next_order, b.scene_tasks.next_order))
-        return false;
-    const auto& children = scene_tasks.children;
+    bool same = true;
+    visit_environment_read(a, b,
+                           [&](const auto& member, const auto& other) { same = same && same_member(member, other); });
+    if (!same) return false;
+    const auto& children = a.scene_tasks.children;
     for (std::size_t i = 0; i < children.size(); ++i)
         if ((scene_child_present(children[i]) || scene_child_present(b.scene_tasks.children[i])) &&
             !same_member(children[i], b.scene_tasks.children[i]))
