@@ -2,6 +2,7 @@
 #include "kx/formats/sprite_decode.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -146,15 +147,20 @@ std::expected<void, SpriteDecodeError> SpriteDecoder::fill(const SpriteLayout& l
         return std::unexpected(e);
     }
     layout_ = layout;
-    std::ranges::fill(lut_, std::uint8_t{0});
     if (remap.size() > kCompactPaletteMaxMappings) {
+        std::memset(lut_, 0, sizeof lut_);
         PaletteRemapError e;
         e.kind = PaletteRemapError::Kind::TooManyMappings;
         e.entries = remap.size();
         remap_error_ = e;
     } else {
         remap_error_.reset();
-        std::ranges::copy(remap, std::begin(lut_) + 1);
+        // Slot 0 and those past the mapping stay 0. A call each: the table
+        // is rewritten for every sprite, and a loop of bytes costs more.
+        static_assert(kCompactPaletteMaxMappings < sizeof lut_);
+        lut_[0] = 0;
+        if (!remap.empty()) std::memcpy(lut_ + 1, remap.data(), remap.size());
+        std::memset(lut_ + 1 + remap.size(), 0, sizeof lut_ - 1 - remap.size());
     }
     return {};
 }

@@ -447,10 +447,12 @@ std::expected<void, std::string> PackedFrameReader::reopen(std::span<const std::
                                                            const PaletteSidecar& sidecar, PaletteTransforms* transforms,
                                                            const sprite_preview::CheckedSprite* checked) {
     auto ok = load(bytes, profile, number, byte_budget, pixel_budget, sidecar, transforms, checked);
-    // A refused sprite leaves no frames to read.
+    // A refused sprite leaves no frames to read, and marks nothing.
     if (!ok) {
         phases_.clear();
         selections_.clear();
+        unresolved_.fill(0);
+        reaches_unresolved_ = false;
     }
     return ok;
 }
@@ -462,7 +464,6 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
                                                          const sprite_preview::CheckedSprite* checked) {
     phases_.clear();
     selections_.clear();
-    unresolved_.fill(0);
     reaches_unresolved_ = false;
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
@@ -477,7 +478,10 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
     layout_ = checked->layout;
     pixel_budget_ = pixel_budget;
     const formats::SpriteLayout& layout = layout_;
-    if (layout.frame_count == 0) return {};
+    if (layout.frame_count == 0) {
+        unresolved_.fill(0);
+        return {};
+    }
 
     layout_frame_phases(layout.flags, layout.frame_count, phases_);
     if (auto ok =
@@ -513,7 +517,7 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
     if (transforms)
         unresolved_ = transforms->unresolved(sidecar);
     else
-        for (std::size_t v = 1; v < 256; ++v) unresolved_[v] = !sidecar.globals[v];
+        for (std::size_t v = 0; v < 256; ++v) unresolved_[v] = v != 0 && !sidecar.globals[v];
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
