@@ -68,6 +68,8 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
                 rt.core().state.selection_counters[47][1] += 5;
                 if (t % 8 == 5) rt.core().state.blasts_applied += 1;
                 if (t % 8 == 6) rt.core().state.statistics.kill_tally[47] += 1;
+                if (t % 8 == 5) rt.core().state.world.appearance += 2;
+                if (t % 8 == 6) rt.core().state.statistics_lines.attributed.kelbo += 8;
                 // The environment and the common sprites, which the stream
                 // reads in part.
                 rt.core().state.environment.team_words_b[5] += 1;

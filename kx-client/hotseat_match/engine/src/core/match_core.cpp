@@ -580,8 +580,11 @@ bool same_member(const std::vector<T>& a, const std::vector<T>& b) {
 }
 
 // The round's statistics hold integers and a text, which compare as the
-// stream reads them.
+// stream reads them; the statistics lines and the world objects hold
+// integers alone, in records and lists of them.
 bool same_member(const RoundStatistics& a, const RoundStatistics& b) { return a == b; }
+bool same_member(const StatisticsLines& a, const StatisticsLines& b) { return a == b; }
+bool same_member(const WorldObjects& a, const WorldObjects& b) { return a == b; }
 
 // Whether the common sprites in use are the same, as the stream reads them.
 bool same_sprites_in_use(const sim::CommonSpriteRecords& a, const sim::CommonSpriteRecords& b) {
@@ -629,6 +632,8 @@ void visit_seldom_changed(A& a, B& b, Visit&& visit) {
     visit(a.camera, b.camera);
     visit(a.deferred_constructors, b.deferred_constructors);
     visit(a.blasts_applied, b.blasts_applied);
+    visit(a.statistics_lines, b.statistics_lines);
+    visit(a.world, b.world);
 }
 
 // The match state but the computer player's search scratch, and but the
@@ -648,7 +653,6 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     to.turn = turn;
     to.controller = controller;
     if ((unchanged.members & kEnvironmentRead) == 0) copy_environment_for_digest(environment, to.environment, present);
-    to.statistics_lines = statistics_lines;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
     if (present)
@@ -663,7 +667,6 @@ void copy_state_for_digest(const MatchState& from, MatchState& to, PresentEntrie
     copy_cpu_for_digest(cpu, to.cpu);
     to.activity = activity;
     to.round = round;
-    to.world = world;
     to.presented_actors = presented_actors;
     if (!present)
         to.sprites = sprites;

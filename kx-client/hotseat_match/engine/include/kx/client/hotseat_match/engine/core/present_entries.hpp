@@ -31,12 +31,13 @@ struct PresentEntries {
 // compare as the stream reads them (its lead, cheats, statistics,
 // commentary, blast notice, countdown, crates, actor steps, selection mode,
 // bias and counters, ready mask, idle cue mode, banner values, camera,
-// deferred constructors and blasts applied), one bit each in that order.
+// deferred constructors, blasts applied, statistics lines and world
+// objects), one bit each in that order.
 // After them, two members the stream reads in part, each compared and
 // copied as it reads them: the environment but its per-slot summaries, and
 // the common sprites in use.
 using SeldomChanged = std::uint32_t;
-inline constexpr std::size_t kSeldomChangedMembers = 17;
+inline constexpr std::size_t kSeldomChangedMembers = 19;
 inline constexpr SeldomChanged kEnvironmentRead = SeldomChanged{1} << kSeldomChangedMembers;
 inline constexpr SeldomChanged kSpritesInUse = SeldomChanged{1} << (kSeldomChangedMembers + 1);
 inline constexpr SeldomChanged kEverySeldomChanged = (SeldomChanged{1} << (kSeldomChangedMembers + 2)) - 1;
