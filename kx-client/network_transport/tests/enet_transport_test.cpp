@@ -538,12 +538,22 @@ std::size_t resident_bytes() {
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Whether the address sanitizer is built in: g++ says so by a macro, clang
+// by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
     // The host may grow by this much while the message arrives: ENet may
     // hold up to its waiting-data limit (1 MiB) of fragments before the
     // refusal, with its own bookkeeping and the allocator's slack beside
     // it. Keeping the message whole would take more than seven times as much.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KX_ADDRESS_SANITIZER)
     // The address sanitizer holds freed memory back from reuse for a while,
     // so the fragments ENet frees on the way stay resident too: still well
     // under the message.
