@@ -452,7 +452,6 @@ std::expected<void, std::string> PackedFrameReader::reopen(std::span<const std::
         phases_.clear();
         selections_.clear();
         unresolved_.fill(0);
-        reaches_unresolved_ = false;
     }
     return ok;
 }
